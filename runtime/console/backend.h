@@ -1,0 +1,49 @@
+// What the console layer needs of a device: show a screen image, deliver keys, keep time, sound.
+// Two implementations: the terminal backend (a real tty) and the scripted backend (tests).
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace talvex::console {
+
+constexpr int kRows = 25;
+constexpr int kCols = 80;
+
+// One character cell: a code-page-437 byte and a PC text attribute
+// (foreground in the low four bits, background in the high four).
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// The whole 25x80 screen as the operator sees it, with the cursor.
+struct ScreenImage {
+  std::array<Cell, kRows * kCols> cells{};
+  bool cursor_visible = false;
+  int cursor_row = 1;  // 1-based, as every screen coordinate of the program
+  int cursor_col = 1;
+  Cell& at(int row, int col) { return cells[(row - 1) * kCols + (col - 1)]; }
+  const Cell& at(int row, int col) const { return cells[(row - 1) * kCols + (col - 1)]; }
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Makes the device show image (a terminal sends only what changed since the last call).
+  virtual void present(const ScreenImage& image) = 0;
+
+  // The next key code (keys.h), waiting at most timeout_hundredths (0 = do not wait);
+  // 0 when none came. Input that maps to no key code is dropped.
+  virtual int read_key(int timeout_hundredths) = 0;
+
+  // Time of day as a stored time value (1..8,640,000) and today's day number (day 4 = 1801-01-01).
+  virtual int32_t clock() = 0;
+  virtual int32_t today() = 0;
+
+  // A tone of hz for hundredths; below 100 Hz a silent pause of that length. Returns when done.
+  virtual void tone(int hz, int hundredths) = 0;
+};
+
+}  // namespace talvex::console

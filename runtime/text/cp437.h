@@ -1,0 +1,25 @@
+// Code page 437: the character set of every string the program holds.
+// Strings in record buffers and on the screen are bytes of code page 437; they become UTF-8
+// only where they leave the program (the data files and the terminal).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace talvex::text {
+
+// The Unicode code point of the glyph a PC shows for a code-page-437 byte. The control range
+// has glyphs too (24 is an up arrow, 25 a down arrow); byte 0 shows as a blank.
+char32_t cp437_to_unicode(uint8_t c);
+
+// The code-page-437 byte for a code point, or '?' when code page 437 has no such character.
+uint8_t unicode_to_cp437(char32_t u);
+
+// Appends the UTF-8 form of one code point to out.
+void append_utf8(std::string& out, char32_t u);
+
+// Code-page-437 bytes to UTF-8, and back. Invalid UTF-8 sequences become '?'.
+std::string cp437_to_utf8(std::string_view cp437);
+std::string utf8_to_cp437(std::string_view utf8);
+
+}  // namespace talvex::text

@@ -1,0 +1,52 @@
+// Fixed-length string helpers.
+#include "runtime/text/strings.h"
+
+#include <algorithm>
+
+namespace talvex::text {
+
+std::string fit(std::string_view s, size_t n) {
+  std::string out(s.substr(0, n));
+  out.resize(n, ' ');
+  return out;
+}
+
+std::string_view clip(std::string_view s) {
+  size_t end = s.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
+}
+
+std::string_view trim(std::string_view s) {
+  size_t begin = s.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  return clip(s.substr(begin));
+}
+
+std::string centre(std::string_view s, size_t width) {
+  std::string_view t = trim(s).substr(0, width);
+  size_t spare = width - t.size();
+  size_t left = spare - spare / 2;
+  std::string out(left, ' ');
+  out += t;
+  out.resize(width, ' ');
+  return out;
+}
+
+int compare_padded(std::string_view a, std::string_view b) {
+  size_t n = std::max(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
+    auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+}  // namespace talvex::text

@@ -1,0 +1,23 @@
+# Sourced by ./run and ./test: installs the Debian packages the build needs when any is missing.
+talvex_need_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -q || return 1
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+TALVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsqlite3-dev libasound2-dev)
+TALVEX_TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux sqlite3)
+
+# talvex_build DIR [cmake options...]: configure (once) and build into DIR.
+talvex_build() {
+  local dir=$1; shift
+  cmake -S "$TALVEX_ROOT" -B "$dir" -G Ninja "$@" >/dev/null || return 1
+  cmake --build "$dir"
+}
