@@ -1,0 +1,173 @@
+// The bindings of entry fields: strings, numbers, dates, times and calculated texts.
+#include "runtime/console/binding.h"
+
+#include <limits>
+#include <optional>
+
+#include "runtime/text/datetime.h"
+#include "runtime/text/strings.h"
+
+namespace talvex::console {
+
+int64_t IntRef::get() const {
+  if (p32_) return *p32_;
+  if (p16_) return *p16_;
+  return *p8_;
+}
+
+bool IntRef::set(int64_t value) const {
+  auto in = [value](auto* p) {
+    using T = std::remove_pointer_t<decltype(p)>;
+    return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
+  };
+  if (p32_) return in(p32_) && (*p32_ = static_cast<int32_t>(value), true);
+  if (p16_) return in(p16_) && (*p16_ = static_cast<int16_t>(value), true);
+  return in(p8_) && (*p8_ = static_cast<uint8_t>(value), true);
+}
+
+namespace {
+
+bool is_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
+class StringBinding final : public Binding {
+ public:
+  StringBinding(std::string& var, int n) : var_(var), n_(n) {}
+  int length() const override { return n_; }
+  std::string format() const override { return text::fit(var_, static_cast<size_t>(n_)); }
+  bool store(std::string_view t) const override {
+    var_ = text::fit(t, static_cast<size_t>(n_));
+    return true;
+  }
+  bool accepts(int, uint8_t ch) const override { return ch >= 32 && ch != 255; }
+
+ private:
+  std::string& var_;
+  int n_;
+};
+
+class NumberBinding final : public Binding {
+ public:
+  NumberBinding(IntRef var, NumberPicture p) : var_(var), p_(p) {}
+  int length() const override { return p_.width(); }
+  std::string format() const override;
+  bool store(std::string_view t) const override;
+  bool accepts(int, uint8_t ch) const override {
+    return is_digit(ch) || ch == ' ' || (p_.sign && (ch == '-' || ch == '+')) ||
+           (p_.decimals > 0 && ch == '.');
+  }
+
+ private:
+  IntRef var_;
+  NumberPicture p_;
+};
+
+std::string NumberBinding::format() const {
+  int64_t v = var_.get();
+  std::string digits = std::to_string(v < 0 ? -v : v);
+  if (p_.decimals > 0) {
+    size_t need = static_cast<size_t>(p_.decimals) + 1;
+    if (digits.size() < need) digits.insert(0, need - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<size_t>(p_.decimals), 1, '.');
+  }
+  size_t width = static_cast<size_t>(p_.width() - (p_.sign ? 1 : 0));
+  if (digits.size() > width) return std::string(static_cast<size_t>(p_.width()), '*');
+  char sign = v < 0 ? '-' : ' ';
+  // Leading zeros go between the sign and the digits; blanks go before the sign.
+  std::string out;
+  if (p_.sign && p_.zeros) out.push_back(sign);
+  out.append(width - digits.size(), p_.zeros ? '0' : ' ');
+  if (p_.sign && !p_.zeros) out.push_back(sign);
+  out.append(digits);
+  return out;
+}
+
+bool NumberBinding::store(std::string_view t) const {
+  std::string_view s = text::trim(t);
+  bool negative = false;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+    negative = s[0] == '-';
+    s = text::trim(s.substr(1));
+  }
+  int64_t value = 0;
+  int before = 0, after = 0;
+  bool point = false;
+  for (char c : s) {
+    if (c == '.' && !point && p_.decimals > 0) {
+      point = true;
+      continue;
+    }
+    if (!is_digit(static_cast<uint8_t>(c))) return false;
+    (point ? after : before)++;
+    value = value * 10 + (c - '0');
+  }
+  if (before > p_.digits || after > p_.decimals) return false;
+  for (int i = after; i < p_.decimals; ++i) value *= 10;
+  return var_.set(negative ? -value : value);
+}
+
+// A picture of digits and fixed separators: "9999/99/99" or "99:99".
+class TemplateBinding final : public Binding {
+ public:
+  using Format = std::string (*)(int32_t);
+  using Parse = std::optional<int32_t> (*)(std::string_view);
+  TemplateBinding(int32_t& var, std::string_view mask, Format f, Parse p)
+      : var_(var), mask_(mask), format_(f), parse_(p) {}
+  int length() const override { return static_cast<int>(mask_.size()); }
+  std::string format() const override {
+    if (var_ != 0) return format_(var_);
+    std::string blank(mask_);
+    for (char& c : blank) c = c == '9' ? ' ' : c;
+    return blank;
+  }
+  bool store(std::string_view t) const override {
+    if (t.find_first_not_of(" /:") == std::string_view::npos) {  // nothing typed between the separators
+      var_ = 0;
+      return true;
+    }
+    std::optional<int32_t> v = parse_(t);
+    if (!v) return false;
+    var_ = *v;
+    return true;
+  }
+  bool accepts(int pos, uint8_t ch) const override {
+    return !fixed(pos) && (is_digit(ch) || ch == ' ');
+  }
+  bool fixed(int pos) const override { return mask_[static_cast<size_t>(pos)] != '9'; }
+
+ private:
+  int32_t& var_;
+  std::string_view mask_;
+  Format format_;
+  Parse parse_;
+};
+
+class TextBinding final : public Binding {
+ public:
+  TextBinding(std::function<std::string()> source, int width) : source_(std::move(source)), width_(width) {}
+  int length() const override { return width_; }
+  std::string format() const override { return text::fit(source_(), static_cast<size_t>(width_)); }
+  bool store(std::string_view) const override { return true; }
+  bool accepts(int, uint8_t) const override { return false; }
+
+ private:
+  std::function<std::string()> source_;
+  int width_;
+};
+
+}  // namespace
+
+std::unique_ptr<Binding> bind_string(std::string& var, int n) { return std::make_unique<StringBinding>(var, n); }
+std::unique_ptr<Binding> bind_number(IntRef var, NumberPicture picture) {
+  return std::make_unique<NumberBinding>(var, picture);
+}
+std::unique_ptr<Binding> bind_date(int32_t& var) {
+  return std::make_unique<TemplateBinding>(var, "9999/99/99", text::format_date, text::parse_date);
+}
+std::unique_ptr<Binding> bind_time(int32_t& var) {
+  return std::make_unique<TemplateBinding>(var, "99:99", text::format_time, text::parse_time);
+}
+std::unique_ptr<Binding> bind_text(std::function<std::string()> source, int width) {
+  return std::make_unique<TextBinding>(std::move(source), width);
+}
+
+}  // namespace talvex::console

@@ -1,0 +1,64 @@
+// Bindings: how a field reaches its program variable. A binding holds a reference to the variable
+// (never a copy), turns its value into the text a field shows and takes typed text back into it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace talvex::console {
+
+// A reference to an integer variable of one of the record field types (LONG, SHORT, BYTE).
+class IntRef {
+ public:
+  IntRef(int32_t& v) : p32_(&v) {}  // NOLINT: implicit on purpose, so fields take any of the three
+  IntRef(int16_t& v) : p16_(&v) {}  // NOLINT
+  IntRef(uint8_t& v) : p8_(&v) {}   // NOLINT
+  int64_t get() const;
+  // False, leaving the variable, when value does not fit its type.
+  bool set(int64_t value) const;
+
+ private:
+  int32_t* p32_ = nullptr;
+  int16_t* p16_ = nullptr;
+  uint8_t* p8_ = nullptr;
+};
+
+// The picture of a number: digits before the point, decimals after it (the variable holds the
+// value times 10^decimals: 27.555 with 3 decimals is 27555), a sign position, leading zeros.
+struct NumberPicture {
+  int digits = 1;
+  int decimals = 0;
+  bool sign = false;
+  bool zeros = false;
+  int width() const { return digits + (decimals > 0 ? decimals + 1 : 0) + (sign ? 1 : 0); }
+};
+
+// The binding of an entry field: its picture and its variable.
+class Binding {
+ public:
+  virtual ~Binding() = default;
+  // Characters the field holds (an entry field may show fewer and scroll).
+  virtual int length() const = 0;
+  // The variable as the field shows it, exactly length() characters.
+  virtual std::string format() const = 0;
+  // Takes text (length() characters) into the variable; false, leaving it, when invalid.
+  virtual bool store(std::string_view text) const = 0;
+  // Whether ch may stand at position pos (0-based) of the text.
+  virtual bool accepts(int pos, uint8_t ch) const = 0;
+  // Whether position pos holds a fixed character of the picture (the "/" of a date), which the
+  // cursor steps over and typing never changes.
+  virtual bool fixed(int /*pos*/) const { return false; }
+};
+
+// A STRING(n) variable: std::string of exactly n code-page-437 characters, blank-padded.
+std::unique_ptr<Binding> bind_string(std::string& var, int n);
+std::unique_ptr<Binding> bind_number(IntRef var, NumberPicture picture);
+// yyyy/mm/dd over a day number; hh:mm over a time value. Blank text stores 0.
+std::unique_ptr<Binding> bind_date(int32_t& var);
+std::unique_ptr<Binding> bind_time(int32_t& var);
+// A calculated text for display-only fields: called each time the field is shown.
+std::unique_ptr<Binding> bind_text(std::function<std::string()> source, int width);
+
+}  // namespace talvex::console

@@ -1,0 +1,94 @@
+// The scripted backend for tests: the operator's keys and the checks of what the screen shows, as
+// a queue of steps, over a virtual clock.
+//
+// The program asks for a key: checks at the head of the queue run against the screen as last
+// presented, then the next key is delivered at once. A wait step lets virtual time pass with no
+// key; polling without a key (timeout 0) advances the clock by one hundredth, so timed waits and
+// pauses run instantly and the same every time. When the queue is empty and the program waits
+// for a key, the script has run out: ScriptFailure is thrown, carrying the screen.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/console/backend.h"
+
+namespace talvex::console {
+
+// A failed check or an exhausted script: what went wrong, then the screen as 25 lines.
+class ScriptFailure : public std::runtime_error {
+ public:
+  ScriptFailure(const std::string& what, const ScreenImage& screen);
+};
+
+struct Tone {
+  int hz;
+  int hundredths;
+  bool operator==(const Tone&) const = default;
+};
+
+class ScriptBackend : public Backend {
+ public:
+  ScriptBackend();  // 2024/06/01 12:00:00
+
+  // Start time and date of the virtual clock.
+  ScriptBackend& at(int hours, int minutes, int seconds = 0);
+  ScriptBackend& on(int year, int month, int day);
+
+  // --- Steps, in the order the program is to meet them.
+  ScriptBackend& key(int code);
+  ScriptBackend& keys(std::initializer_list<int> codes);
+  // Each character of a code-page-437 text as its key code.
+  ScriptBackend& type(std::string_view text);
+  // The operator does nothing for hundredths of virtual time.
+  ScriptBackend& wait(int hundredths);
+  ScriptBackend& expect_text(int row, int col, std::string_view text);
+  ScriptBackend& expect_attr(int row, int col, uint8_t attr, int length = 1);
+  ScriptBackend& expect_cursor(int row, int col);
+  ScriptBackend& expect_cursor_hidden();
+  // Any check: returns true when it holds; what names it in the failure.
+  ScriptBackend& check(std::string what, std::function<bool(const ScreenImage&)> holds);
+
+  // Whether every step has been used; the steps left, described.
+  bool done() const { return steps_.empty(); }
+  std::string remaining() const;
+
+  const ScreenImage& screen() const { return screen_; }
+  const std::vector<Tone>& tones() const { return tones_; }
+  void clear_tones() { tones_.clear(); }
+  // How many times the program has waited for or polled a key.
+  int polls() const { return polls_; }
+
+  // Backend
+  void present(const ScreenImage& image) override { screen_ = image; }
+  int read_key(int timeout_hundredths) override;
+  int32_t clock() override;
+  int32_t today() override;
+  void tone(int hz, int hundredths) override;
+
+ private:
+  struct Step {
+    enum class Kind { Key, Wait, Check } kind;
+    int value = 0;  // key code or hundredths to wait
+    std::string what;
+    std::function<bool(const ScreenImage&)> holds;
+  };
+  void advance(int64_t hundredths);
+  void run_checks();
+
+  std::deque<Step> steps_;
+  ScreenImage screen_;
+  std::vector<Tone> tones_;
+  int64_t start_ = 0;    // hundredths since midnight of the start day
+  int64_t elapsed_ = 0;  // virtual hundredths since the start
+  int64_t idle_ = 0;     // virtual hundredths polled in a row with an empty script
+  int32_t start_day_ = 0;
+  int polls_ = 0;
+};
+
+}  // namespace talvex::console
