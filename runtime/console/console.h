@@ -20,6 +20,9 @@ namespace talvex::console {
 
 class Layout;
 
+// The timeout of a wait that lasts until a key comes (it is repeated): an hour.
+constexpr int kForever = 100 * 60 * 60;
+
 // A PC text attribute from a foreground and a background colour (0..15 each).
 constexpr uint8_t attr(int fg, int bg) { return static_cast<uint8_t>((bg << 4) | (fg & 0x0F)); }
 
@@ -135,6 +138,18 @@ class Console {
   // The next key from the type-ahead or the backend within timeout, 0 if none.
   int next_key(int timeout_hundredths);
   void call_idle();
+  // Reads the keys of a dialog of the console's own (help, stop), whose colours, cursor and
+  // last key the screen beneath gets back when it closes.
+  int dialog_key();
+  struct DialogScope {
+    explicit DialogScope(Console& con);
+    ~DialogScope();
+    Console& con;
+    std::optional<uint8_t> colour;
+    bool cursor_visible;
+    std::optional<std::pair<int, int>> field_cursor;
+    int last_key;
+  };
   Cell& cell(int row, int col) { return image_.at(row, col); }
   void put(int row, int col, uint8_t ch, std::optional<uint8_t> attr);
 

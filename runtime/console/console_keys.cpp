@@ -13,7 +13,6 @@ namespace talvex::console {
 namespace {
 
 constexpr size_t kTypeaheadMax = 15;
-constexpr int kForever = 100 * 60 * 60;  // an hour: a wait is repeated until a key comes
 constexpr int kIdleTick = 5;  // an idle procedure "as often as possible" runs every 50 ms
 
 // Extended keystrokes (character 0) by scan code.

@@ -29,24 +29,40 @@ void run_program(Console& con, const std::function<void()>& start) {
   con.run_end_procedure();
 }
 
+Console::DialogScope::DialogScope(Console& c)
+    : con(c), colour(c.colour_), cursor_visible(c.cursor_visible_), field_cursor(c.field_cursor_),
+      last_key(c.last_key_) {
+  c.colour_.reset();
+  c.cursor_visible_ = false;
+  c.field_cursor_.reset();
+}
+
+Console::DialogScope::~DialogScope() {
+  con.colour_ = colour;
+  con.cursor_visible_ = cursor_visible;
+  con.field_cursor_ = field_cursor;
+  con.last_key_ = last_key;
+}
+
+int Console::dialog_key() {
+  int key = 0;
+  while (key == 0) key = next_key(kForever);
+  return key;
+}
+
 void Console::stop_dialog(std::string_view message) {
+  DialogScope scope(*this);
   Window w(*this, kStopRow, 1, kStopRows, kCols, kStopAttr);
   w.frame(FrameStyle::Double);
-  std::optional<uint8_t> saved = colour_;
-  colour_.reset();
   for (int line = 0; line < 2 && static_cast<size_t>(line * kStopWidth) < message.size(); ++line)
     w.write(2 + line, 3, message.substr(static_cast<size_t>(line * kStopWidth), kStopWidth));
   w.write(5, 3, text::centre("Esc = End the program, Enter = Continue", kStopWidth));
-  bool was_visible = cursor_visible_;
-  cursor_visible_ = false;
   for (;;) {
-    int key = wait_key();
+    int key = dialog_key();
     if (key == keys::kEsc) throw ProgramEnd{};
-    if (key == keys::kEnter) break;
+    if (key == keys::kEnter) return;
     tone();
   }
-  cursor_visible_ = was_visible;
-  colour_ = saved;
 }
 
 }  // namespace talvex::console

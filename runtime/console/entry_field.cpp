@@ -66,12 +66,12 @@ void EntryField::erase(int pos) {
 
 bool EntryField::type(uint8_t ch) {
   int len = static_cast<int>(text_.size());
+  if (pos_ >= len || !binding_->accepts(pos_, ch)) return false;
   if (fresh_) {
     for (int i = 0; i < len; ++i)
       if (!binding_->fixed(i)) text_[static_cast<size_t>(i)] = ' ';
     fresh_ = false;
   }
-  if (pos_ >= len || !binding_->accepts(pos_, ch)) return false;
   bool shifts = con().insert_mode() && !templated_;
   if (shifts) {
     if (text_.back() != ' ') return false;  // full: nothing may fall off the end

@@ -55,22 +55,19 @@ HelpTopic read_help(const std::filesystem::path& file, std::string_view key) {
 
 void Console::help(std::string_view key) {
   HelpTopic topic = read_help(help_file_, key);
+  DialogScope scope(*this);
   Window w(*this, kHelpRow, kHelpCol, kHelpRows, kHelpCols, kAttr);
-  std::optional<uint8_t> saved = colour_;
-  colour_.reset();
   w.frame(FrameStyle::Single);
   w.write(1, 3, " HELP: " + std::string(text::clip(key)) + " ");
   w.write(kHelpRows, 3, " Up, Down, PgUp, PgDn = Scroll, Esc = Return ");
   int lines = static_cast<int>(topic.lines.size());
   int top = 0, last_top = std::max(0, lines - kTextRows);
-  bool was_visible = cursor_visible_;
-  cursor_visible_ = false;
   for (;;) {
     for (int r = 0; r < kTextRows; ++r) {
       std::string line = top + r < lines ? topic.lines[static_cast<size_t>(top + r)] : "";
       w.write(3 + r, 3, text::fit(line, kTextCols));
     }
-    int k = wait_key();
+    int k = dialog_key();
     if (k == keys::kEsc || k == keys::kEnter || k == keys::kF1) break;
     if (k == keys::kUp) top = std::max(0, top - 1);
     else if (k == keys::kDown) top = std::min(last_top, top + 1);
@@ -80,8 +77,6 @@ void Console::help(std::string_view key) {
     else if (k == keys::kEnd) top = last_top;
     else tone();
   }
-  cursor_visible_ = was_visible;
-  colour_ = saved;
 }
 
 }  // namespace talvex::console
