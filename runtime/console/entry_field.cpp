@@ -32,10 +32,12 @@ void EntryField::draw(bool active) {
       active ? active_attr() : normal_attr());
 }
 
-Move EntryField::begin(bool) {
-  pos_ = 0;
-  while (pos_ < static_cast<int>(text_.size()) && binding_->fixed(pos_)) ++pos_;
-  fresh_ = true;
+Move EntryField::begin(Arrival arrival) {
+  if (arrival != Arrival::Resume) {
+    pos_ = 0;
+    while (pos_ < static_cast<int>(text_.size()) && binding_->fixed(pos_)) ++pos_;
+    fresh_ = true;
+  }
   draw(true);
   return Move::None;
 }
@@ -128,7 +130,7 @@ bool EntryField::finish(Move move, int) {
   } else {
     text_ = binding_->format();  // as the picture shows it: a number aligned, a date in full
   }
-  pos_ = offset_ = 0;
+  if (move != Move::Stay) pos_ = offset_ = 0;
   draw(false);
   return true;
 }

@@ -17,7 +17,7 @@ Field& Field::colours(uint8_t normal, uint8_t active) {
   return *this;
 }
 
-Move Field::begin(bool) { return Move::None; }
+Move Field::begin(Arrival) { return Move::None; }
 
 bool Field::finish(Move, int) {
   read();

@@ -20,6 +20,10 @@ class Layout;
 // previous one, or completing in place (the field stays current).
 enum class Move { None, Forward, Back, Stay };
 
+// How editing came to a field: moving forward (or first), moving back, or back to the same field
+// after it completed in place (a completion key), where it resumes as it was left.
+enum class Arrival { Forward, Back, Resume };
+
 class Field {
  public:
   virtual ~Field() = default;
@@ -44,7 +48,7 @@ class Field {
 
   // Editing, driven by the layout's edit loop.
   // Called when the field becomes current; Forward or Back to complete at once.
-  virtual Move begin(bool backward);
+  virtual Move begin(Arrival arrival);
   // One key; refused keys beep inside and return None. A field may report the key it completes
   // with as another (a menu's Up with no item above completes as Esc).
   virtual Move key(int& key) = 0;
@@ -84,7 +88,7 @@ class PassField final : public Field {
   void read() override {}
 
  private:
-  Move begin(bool backward) override { return backward ? Move::Back : Move::Forward; }
+  Move begin(Arrival arrival) override { return arrival == Arrival::Back ? Move::Back : Move::Forward; }
   Move key(int&) override { return Move::None; }
   bool passes() const override { return true; }
 };
@@ -100,7 +104,7 @@ class EntryField final : public Field {
   const std::string& text() const { return text_; }
 
  private:
-  Move begin(bool backward) override;
+  Move begin(Arrival arrival) override;
   Move key(int& key) override;
   bool finish(Move move, int key) override;
   bool changed() const override { return text_ != shown_; }
@@ -176,7 +180,7 @@ class PointField final : public Field {
   int rows() const { return rows_; }
 
  private:
-  Move begin(bool backward) override;
+  Move begin(Arrival arrival) override;
   Move key(int& key) override;
   bool empty(int r) const;
   int next_filled(int from, int step) const;  // first non-empty row from `from`, or 0
@@ -195,7 +199,7 @@ class TextField final : public Field {
   void read() override;
 
  private:
-  Move begin(bool backward) override;
+  Move begin(Arrival arrival) override;
   Move key(int& key) override;
   bool changed() const override { return text_ != shown_; }
   std::optional<std::pair<int, int>> cursor() const override;

@@ -104,6 +104,7 @@ void Layout::complete(Field& f, Move move, int key, bool changed) {
   con_.set_last_key(key);
   completed_ = n;
   changed_ = changed;
+  last_move_ = move;
   if (move == Move::Forward) next_ = std::min(n + 1, count());
   else if (move == Move::Back) next_ = std::max(n - 1, 1);
   else next_ = n;
@@ -129,8 +130,10 @@ int Layout::edit() {
     }
     pass_ = false;  // a value the variable cannot take: the operator edits it
   }
-  bool backward = completed_ > 0 && next_ < completed_;
-  Move at_once = f.begin(backward);
+  Arrival arrival = completed_ > 0 && next_ < completed_ ? Arrival::Back
+                    : next_ == completed_ && last_move_ == Move::Stay ? Arrival::Resume
+                                                                     : Arrival::Forward;
+  Move at_once = f.begin(arrival);
   if (at_once != Move::None) {
     complete(f, at_once, at_once == Move::Back ? con_.last_key() : 0, false);
     return completed_;

@@ -111,6 +111,7 @@ class Layout {
   int completed_ = 0;
   int next_ = 1;
   bool changed_ = false;
+  Move last_move_ = Move::None;
   bool pass_ = false;
   bool pass_started_ = false;  // the pass has completed its first field
   Field* editing_ = nullptr;   // the field waiting for keys

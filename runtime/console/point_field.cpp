@@ -39,7 +39,7 @@ void PointField::show() {
 
 void PointField::read() { var_.set(bar_); }
 
-Move PointField::begin(bool) {
+Move PointField::begin(Arrival) {
   int64_t v = var_.get();
   bar_ = v >= 1 && v <= rows_ ? static_cast<int>(v) : 1;
   if (empty(bar_)) {

@@ -30,8 +30,8 @@ void TextField::draw() {
         normal_attr());
 }
 
-Move TextField::begin(bool) {
-  pos_ = 0;
+Move TextField::begin(Arrival arrival) {
+  if (arrival != Arrival::Resume) pos_ = 0;
   draw();
   return Move::None;
 }
