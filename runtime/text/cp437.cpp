@@ -89,34 +89,40 @@ std::string cp437_to_utf8(std::string_view cp437) {
   return out;
 }
 
+char32_t decode_utf8(std::string_view s, size_t& i) {
+  auto b = static_cast<uint8_t>(s[i]);
+  int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+  if (extra < 0 || i + extra >= s.size()) {
+    ++i;
+    return '?';
+  }
+  char32_t u = extra == 0 ? b : (b & (0x3F >> extra));
+  for (int k = 1; k <= extra; ++k) {
+    auto cont = static_cast<uint8_t>(s[i + k]);
+    if ((cont & 0xC0) != 0x80) {
+      ++i;
+      return '?';
+    }
+    u = (u << 6) | (cont & 0x3F);
+  }
+  i += extra + 1;
+  return u;
+}
+
+uint8_t next_cp437(std::string_view utf8, size_t& i) {
+  auto b = static_cast<uint8_t>(utf8[i]);
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
+  // Only the ASCII range maps to itself; above it, the glyph table decides.
+  return unicode_to_cp437(decode_utf8(utf8, i));
+}
+
 std::string utf8_to_cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    auto b = static_cast<uint8_t>(utf8[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + extra >= utf8.size()) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    char32_t u = extra == 0 ? b : (b & (0x3F >> extra));
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      auto cont = static_cast<uint8_t>(utf8[i + k]);
-      if ((cont & 0xC0) != 0x80) { ok = false; break; }
-      u = (u << 6) | (cont & 0x3F);
-    }
-    if (!ok) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    // Only the ASCII range maps to itself; above it, the glyph table decides.
-    out += static_cast<char>(u < 0x80 ? static_cast<uint8_t>(u) : unicode_to_cp437(u));
-    i += extra + 1;
-  }
+  for (size_t i = 0; i < utf8.size();) out += static_cast<char>(next_cp437(utf8, i));
   return out;
 }
 

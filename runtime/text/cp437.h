@@ -18,6 +18,13 @@ uint8_t unicode_to_cp437(char32_t u);
 // Appends the UTF-8 form of one code point to out.
 void append_utf8(std::string& out, char32_t u);
 
+// Decodes the code point at s[i] and moves i past it; an invalid sequence gives '?' and moves i
+// by one byte.
+char32_t decode_utf8(std::string_view s, size_t& i);
+
+// The code-page-437 byte of the code point at s[i], moving i past it: ASCII maps to itself.
+uint8_t next_cp437(std::string_view utf8, size_t& i);
+
 // Code-page-437 bytes to UTF-8, and back. Invalid UTF-8 sequences become '?'.
 std::string cp437_to_utf8(std::string_view cp437);
 std::string utf8_to_cp437(std::string_view utf8);

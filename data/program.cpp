@@ -1,0 +1,31 @@
+// The program context.
+#include "data/program.h"
+
+#include "runtime/text/strings.h"
+
+namespace talvex::data {
+
+Mem::Mem()
+    : MESSAGE(text::fit("", 30)),
+      VERSION(text::fit(PROGRAM_VERSION, 5)),
+      LAST_MYCALL(text::fit("", 13)),
+      RPT_DEVICE(text::fit("", 30)) {}
+
+DataFiles::DataFiles(std::filesystem::path root)
+    : FILES(std::move(root)),
+      VER(FILES),
+      SYS(FILES),
+      LOG(FILES),
+      COU(FILES),
+      IOT(FILES),
+      FRQ(FILES),
+      EQU(FILES),
+      MYC(FILES) {}
+
+std::array<files::RecordFile*, 8> DataFiles::files_in_opening_order() {
+  return {&VER, &SYS, &LOG, &COU, &IOT, &FRQ, &EQU, &MYC};
+}
+
+Program::Program(console::Console& con, std::filesystem::path root) : DataFiles(std::move(root)), con(con) {}
+
+}  // namespace talvex::data

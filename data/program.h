@@ -1,0 +1,74 @@
+// The program context: the record buffers and files of the eight data files, the request code
+// ACTION and the program-wide MEM variables, passed by reference to every procedure instead of
+// globals. A test builds one over a temporary directory and a scripted console.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "data/logbook.h"
+#include "data/reference.h"
+#include "data/settings.h"
+#include "runtime/files/error.h"
+
+namespace talvex::console {
+class Console;
+}
+
+namespace talvex::data {
+
+// Totals of the log analysis.
+struct Totals {
+  int32_t TOT_WORKED_QSOS = 0;
+  int32_t TOT_CONFIRMED_QSOS = 0;
+  int32_t TOT_WORKED = 0;
+  int32_t TOT_CONFIRMED = 0;
+};
+
+// Program-wide variables; strings are blank-padded to their size.
+struct Mem {
+  Mem();
+  std::string MESSAGE;      // STRING(30): the update forms' message line
+  std::string VERSION;      // STRING(5): "1.0.1"
+  std::string LAST_MYCALL;  // STRING(13)
+  std::string RPT_DEVICE;   // STRING(30)
+  int16_t RPT_PAGE = 0;
+  int16_t RPT_LINE = 0;
+  int32_t FROM_DATE = 0;
+  int32_t TO_DATE = 0;
+  Totals TOTALS;
+};
+
+inline constexpr const char* PROGRAM_VERSION = "1.0.1";
+
+// The eight data files with their record buffers, over one session. They live in root/DBDATA
+// and are not opened here: start-up opens them in order.
+struct DataFiles {
+  explicit DataFiles(std::filesystem::path root = ".");
+  DataFiles(const DataFiles&) = delete;
+  DataFiles& operator=(const DataFiles&) = delete;
+
+  files::Session FILES;  // the files' directory and the runtime's last error
+  VersionFile VER;
+  SettingsFile SYS;
+  LogFile LOG;
+  CountryFile COU;
+  IotaFile IOT;
+  FrequencyFile FRQ;
+  EquipmentFile EQU;
+  MycallFile MYC;
+
+  // The eight files in the order start-up opens them: VER, SYS, LOG, COU, IOT, FRQ, EQU, MYC.
+  std::array<files::RecordFile*, 8> files_in_opening_order();
+};
+
+struct Program : DataFiles {
+  explicit Program(console::Console& con, std::filesystem::path root = ".");
+
+  console::Console& con;
+  int16_t ACTION = 0;
+  Mem MEM;
+};
+
+}  // namespace talvex::data

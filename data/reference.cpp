@@ -1,0 +1,60 @@
+// The fields and keys of the five reference files.
+#include "data/reference.h"
+
+namespace talvex::data {
+
+using files::KeyKind;
+
+CountryFile::CountryFile(files::Session& session) : RecordFile(session, "COUNTRY") {
+  short_field("ID", ID);
+  string_field("COUNTRY", COUNTRY, 25);
+  short_field("DIVISION", DIVISION);
+  string_field("CONTINENT", CONTINENT, 10);
+  string_field("WAZ_ZONE", WAZ_ZONE, 10);
+  string_field("ITU_ZONE", ITU_ZONE, 10);
+  short_field("WORKED_QSOS", WORKED_QSOS);
+  byte_field("WORKED", WORKED);
+  long_field("CONFIRMED_QSOS", CONFIRMED_QSOS);
+  byte_field("CONFIRMED", CONFIRMED);
+
+  ID_KY = key("ID_KY", {&ID}, KeyKind::UNIQUE);
+  COUNTRY_KY = key("COUNTRY_KY", {&COUNTRY}, KeyKind::DUPLICATES);
+  DIVISION_KY = key("DIVISION_KY", {&DIVISION}, KeyKind::DUPLICATES);
+}
+
+FrequencyFile::FrequencyFile(files::Session& session) : RecordFile(session, "FREQUENC") {
+  decimal_field("FREQUENCY", FREQUENCY);
+  string_field("REMARK", REMARK, 25);
+  short_field("CHANNEL", CHANNEL);
+  string_field("A", A, 1);
+
+  FREQUENCY_KY = key("FREQUENCY_KY", {&FREQUENCY}, KeyKind::UNIQUE);
+  CHANNEL_KY = key("CHANNEL_KY", {&CHANNEL, &A}, KeyKind::DUPLICATES);
+}
+
+IotaFile::IotaFile(files::Session& session) : RecordFile(session, "IOTA") {
+  string_field("ID", ID, 6);
+  string_field("GROUP", GROUP, 67);
+
+  ID_KY = key("ID_KY", {&ID}, KeyKind::DUPLICATES);
+  GROUP_KY = key("GROUP_KY", {&GROUP}, KeyKind::DUPLICATES);
+}
+
+EquipmentFile::EquipmentFile(files::Session& session) : RecordFile(session, "EQUIPMNT") {
+  byte_field("ID", ID);
+  string_field("RADIO", RADIO, 20);
+  string_field("MICROPHONE", MICROPHONE, 20);
+  string_field("AMPLIFIER", AMPLIFIER, 20);
+  short_field("OUTPUT_WATTS", OUTPUT_WATTS);
+  string_field("ANTENNA", ANTENNA, 20);
+
+  ID_KY = key("ID_KY", {&ID}, KeyKind::UNIQUE);
+}
+
+MycallFile::MycallFile(files::Session& session) : RecordFile(session, "MYCALL") {
+  string_field("CALLSIGN", CALLSIGN, 13);
+
+  CALLSIGN_KY = key("CALLSIGN_KY", {&CALLSIGN}, KeyKind::UNIQUE);
+}
+
+}  // namespace talvex::data

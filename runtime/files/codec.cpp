@@ -1,0 +1,67 @@
+// Moves field values between record buffers and SQLite statements.
+#include "runtime/files/codec.h"
+
+#include <sqlite3.h>
+
+#include "runtime/text/cp437.h"
+#include "runtime/text/strings.h"
+
+namespace talvex::files {
+
+std::string encode_text(std::string_view cp437, size_t size) {
+  std::string_view s = text::clip(cp437.substr(0, std::min(cp437.size(), size)));
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c == '\0') out += '\0';
+    else text::append_utf8(out, text::cp437_to_unicode(static_cast<uint8_t>(c)));
+  }
+  return out;
+}
+
+Value encode(const FieldDef& field, const Slot& slot) {
+  if (field.type == FieldType::STRING) return encode_text(*std::get<std::string*>(slot), field.size);
+  return std::visit(
+      [](auto* member) -> Value {
+        if constexpr (std::is_same_v<decltype(member), std::string*>) return int64_t{0};
+        else return static_cast<int64_t>(*member);
+      },
+      slot);
+}
+
+void decode_text(sqlite3_stmt* row, int col, std::string& member, size_t size) {
+  auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, col));
+  std::string_view utf8(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(row, col)));
+  member.clear();
+  for (size_t i = 0; i < utf8.size() && member.size() < size;)
+    member += static_cast<char>(text::next_cp437(utf8, i));
+  member.resize(size, ' ');
+}
+
+void decode(const FieldDef& field, const Slot& slot, sqlite3_stmt* row, int col) {
+  if (field.type == FieldType::STRING) {
+    decode_text(row, col, *std::get<std::string*>(slot), field.size);
+    return;
+  }
+  sqlite3_int64 v = sqlite3_column_int64(row, col);
+  std::visit(
+      [v](auto* member) {
+        using T = std::remove_pointer_t<decltype(member)>;
+        if constexpr (!std::is_same_v<T, std::string>) *member = static_cast<T>(v);
+      },
+      slot);
+}
+
+Value column_value(sqlite3_stmt* row, int col) {
+  if (sqlite3_column_type(row, col) == SQLITE_INTEGER) return int64_t{sqlite3_column_int64(row, col)};
+  auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, col));
+  return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(row, col)));
+}
+
+int bind(sqlite3_stmt* stmt, int index, const Value& v) {
+  if (const auto* i = std::get_if<int64_t>(&v)) return sqlite3_bind_int64(stmt, index, *i);
+  const auto& s = std::get<std::string>(v);
+  return sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+}
+
+}  // namespace talvex::files

@@ -1,0 +1,35 @@
+// The stored form of a record: one SQLite value per field (and the memo). Integers are stored as
+// integers, DECIMAL(2.3) as its thousandths, text as UTF-8 without trailing blanks. Byte 0 (only
+// the low values of clear) is stored as U+0000, so that it sorts below everything.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "runtime/files/record_file.h"
+
+struct sqlite3_stmt;
+
+namespace talvex::files {
+
+using Value = std::variant<int64_t, std::string>;
+
+// The stored value of a buffer member of the given field.
+Value encode(const FieldDef& field, const Slot& slot);
+// The text of a STRING(n) or memo as it is stored.
+std::string encode_text(std::string_view cp437, size_t size);
+
+// Sets a buffer member from column col of a row.
+void decode(const FieldDef& field, const Slot& slot, sqlite3_stmt* row, int col);
+// A memo or STRING(n) member from a column: code page 437, blank-padded to size.
+void decode_text(sqlite3_stmt* row, int col, std::string& member, size_t size);
+
+// Column col of a row as a Value (integer or text), for positions.
+Value column_value(sqlite3_stmt* row, int col);
+
+// Binds a value to parameter index (1-based); the value must outlive the statement's step.
+int bind(sqlite3_stmt* stmt, int index, const Value& v);
+
+}  // namespace talvex::files

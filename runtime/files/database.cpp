@@ -1,0 +1,326 @@
+// Opening, creating, checking, rebuilding and packing one SQLite database.
+#include "runtime/files/database.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+#include "runtime/files/key_order.h"
+#include "runtime/files/sqlite_error.h"
+
+namespace talvex::files {
+namespace {
+
+int collate(void*, int na, const void* a, int nb, const void* b) {
+  return compare_stored_keys({static_cast<const char*>(a), static_cast<size_t>(na)},
+                             {static_cast<const char*>(b), static_cast<size_t>(nb)});
+}
+
+// Why a file that cannot be stat'ed is missing: the file itself, or the directory above it.
+int missing_code(const std::filesystem::path& file, int err) {
+  if (err != ENOENT) return code_of_errno(err);
+  struct stat st;
+  return ::stat(file.parent_path().c_str(), &st) == 0 ? NO_DATA_FILE : PATH_NOT_FOUND;
+}
+
+// Makes a newly created directory entry durable.
+void sync_directory(const std::filesystem::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void Database::fail(int rc) { set_sqlite_error(session_, db_, rc); }
+
+bool Database::exec(const std::string& sql) {
+  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) fail(rc);
+  return rc == SQLITE_OK;
+}
+
+// Opens the connection without creating anything and takes the file's lock. The lock comes
+// first: BEGIN EXCLUSIVE reads only the header, so another holder or a foreign file is found
+// before anything is written.
+bool Database::connect(const std::filesystem::path& file) {
+  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    fail(rc);
+    close();
+    return false;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    session_.set_error(ACCESS_DENIED);
+    close();
+    return false;
+  }
+  sqlite3_create_collation(db_, KEY_COLLATION, SQLITE_UTF8, nullptr, collate);
+  if (exec("PRAGMA locking_mode = EXCLUSIVE") && exec("BEGIN EXCLUSIVE")) return true;
+  close();
+  return false;
+}
+
+bool Database::open(const std::filesystem::path& file) {
+  close();
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) {
+    session_.set_error(missing_code(file, errno));
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    session_.set_error(NOT_A_DATA_FILE);
+    return false;
+  }
+  if (!connect(file)) return false;
+  if (!check_ours()) {
+    int code = session_.error_code();
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    close();
+    session_.set_error(code);
+    return false;
+  }
+  needs_rebuild_ = !keys_match();
+  if (!exec("COMMIT") || !exec("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = FULL")) {
+    close();
+    return false;
+  }
+  if (needs_rebuild_) {
+    session_.set_error(KEYS_MUST_BE_REBUILT);
+    return false;
+  }
+  session_.clear_error();
+  return true;
+}
+
+bool Database::create(const std::filesystem::path& file) {
+  close();
+  struct stat st;
+  if (::stat(file.c_str(), &st) == 0) {
+    session_.set_error(FILE_EXISTS);
+    return false;
+  }
+  // O_EXCL: a file that appears meanwhile is never taken over.
+  int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+  if (fd < 0) {
+    session_.set_error(errno == EEXIST ? FILE_EXISTS : missing_code(file, errno));
+    return false;
+  }
+  ::close(fd);
+  std::string sql = "PRAGMA application_id = " + std::to_string(APPLICATION_ID) +
+                    "; PRAGMA user_version = " + std::to_string(STORAGE_VERSION) + "; " +
+                    table_sql(def_, def_.name);
+  bool ok = connect(file) && exec(sql) && create_indexes() && exec("COMMIT") &&
+            exec("PRAGMA journal_mode = WAL") && exec("PRAGMA synchronous = FULL");
+  if (!ok) {
+    int code = session_.error_code();
+    std::string text = session_.error_text();
+    close();
+    std::filesystem::remove(file.string() + "-wal");
+    ::unlink(file.c_str());
+    session_.set_error(code, text);
+    return false;
+  }
+  sync_directory(file.parent_path());
+  needs_rebuild_ = false;
+  session_.clear_error();
+  return true;
+}
+
+void Database::close() {
+  for (auto* s : statements_) sqlite3_finalize(s);
+  statements_.clear();
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+  needs_rebuild_ = false;
+  batch_depth_ = 0;
+}
+
+// The file is one of ours: our application id and a table of this file's name with a column of
+// the right kind for every field. A missing memo column is the missing memo store.
+bool Database::check_ours() {
+  sqlite3_stmt* st = nullptr;
+  int id = 0;
+  if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    id = sqlite3_column_int(st, 0);
+  int rc = sqlite3_finalize(st);
+  if (rc != SQLITE_OK) return fail(rc), false;
+  if (id != APPLICATION_ID) return session_.set_error(NOT_A_DATA_FILE), false;
+
+  std::map<std::string, std::string> columns;  // name -> declared type
+  std::string sql = "SELECT name, type FROM pragma_table_info(?1)";
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_)), false;
+  sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_STATIC);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    columns[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+        reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+  rc = sqlite3_finalize(st);
+  if (rc != SQLITE_OK) return fail(rc), false;
+
+  auto has = [&](const std::string& name, const char* type) {
+    auto it = columns.find(name);
+    return it != columns.end() && it->second == type;
+  };
+  bool fields_ok = has("RECNO", "INTEGER");
+  for (const auto& f : def_.fields)
+    fields_ok = fields_ok && has(f.name, f.type == FieldType::STRING ? "TEXT" : "INTEGER");
+  if (!fields_ok) return session_.set_error(NOT_A_DATA_FILE), false;
+  if (def_.memo_size && !has(def_.memo_name, "TEXT")) return session_.set_error(NO_MEMO_FILE), false;
+  return true;
+}
+
+// The indexes on the table are exactly the keys of the definition, as the SQL that made them.
+bool Database::keys_match() {
+  std::map<std::string, std::string> expected, found;
+  for (const auto& k : def_.keys) expected[k.name] = index_sql(def_, k);
+  sqlite3_stmt* st = nullptr;
+  const char* sql =
+      "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL";
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+  sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_STATIC);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    found[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+        reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+  sqlite3_finalize(st);
+  return found == expected;
+}
+
+bool Database::drop_indexes() {
+  std::vector<std::string> names;
+  sqlite3_stmt* st = nullptr;
+  const char* sql = "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL";
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_)), false;
+  sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_STATIC);
+  while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  for (const auto& n : names)
+    if (!exec("DROP INDEX " + sql_name(n))) return false;
+  return true;
+}
+
+bool Database::create_indexes() {
+  for (const auto& k : def_.keys)
+    if (!exec(index_sql(def_, k))) return false;
+  return true;
+}
+
+// Runs work inside a savepoint, so that it is all or nothing, inside a batch or not.
+bool Database::in_savepoint(bool (Database::*work)()) {
+  if (!exec("SAVEPOINT whole_file")) return false;
+  if ((this->*work)() && exec("RELEASE whole_file")) return true;
+  int code = session_.error_code();
+  std::string text = session_.error_text();
+  sqlite3_exec(db_, "ROLLBACK TO whole_file; RELEASE whole_file", nullptr, nullptr, nullptr);
+  session_.set_error(code, text);
+  return false;
+}
+
+bool Database::rebuild_work() { return drop_indexes() && create_indexes(); }
+
+bool Database::rebuild_keys() {
+  if (!in_savepoint(&Database::rebuild_work)) return false;
+  needs_rebuild_ = false;
+  session_.clear_error();
+  return true;
+}
+
+// Copies the live records in record order into a new table (numbered 1..n), replaces the old
+// table with it and builds the keys on the packed data.
+bool Database::pack_work() {
+  std::string packed = def_.name + "_PACK";
+  std::string columns = column_list(def_);
+  return exec(table_sql(def_, packed)) &&
+         exec("INSERT INTO " + sql_name(packed) + " (" + columns + ") SELECT " + columns + " FROM " +
+              sql_name(def_.name) + " ORDER BY RECNO") &&
+         exec("DROP TABLE " + sql_name(def_.name)) &&
+         exec("ALTER TABLE " + sql_name(packed) + " RENAME TO " + sql_name(def_.name)) && create_indexes();
+}
+
+bool Database::pack() {
+  for (auto* s : statements_) sqlite3_finalize(s);
+  statements_.clear();
+  if (!in_savepoint(&Database::pack_work)) return false;
+  needs_rebuild_ = false;
+  // Give the freed pages back to the file system, unless a batch is still open.
+  if (sqlite3_get_autocommit(db_) && !exec("VACUUM")) return false;
+  session_.clear_error();
+  return true;
+}
+
+bool Database::begin() {
+  if (batch_depth_++ > 0 || exec("BEGIN IMMEDIATE")) return session_.clear_error(), true;
+  batch_depth_ = 0;
+  return false;
+}
+
+bool Database::commit() {
+  if (batch_depth_ == 0 || --batch_depth_ > 0) return session_.clear_error(), true;
+  if (exec("COMMIT")) return session_.clear_error(), true;
+  int code = session_.error_code();
+  std::string text = session_.error_text();
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  session_.set_error(code, text);
+  return false;
+}
+
+bool Database::rollback() {
+  batch_depth_ = 0;
+  if (sqlite3_get_autocommit(db_) || exec("ROLLBACK")) return session_.clear_error(), true;
+  return false;
+}
+
+sqlite3_stmt* Database::prepared(size_t slot, std::string (*make_sql)(const FileDef&, int, int), int a, int b) {
+  if (statements_.empty()) statements_.resize(FILE_STATEMENTS + ORDER_STATEMENTS * (def_.keys.size() + 1));
+  sqlite3_stmt*& st = statements_[slot];
+  if (!st) {
+    std::string sql = make_sql(def_, a, b);
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+      fail(rc);
+      st = nullptr;
+      return nullptr;
+    }
+  }
+  return st;
+}
+
+namespace {
+
+std::string file_sql(const FileDef& def, int s, int) {
+  switch (static_cast<Statement>(s)) {
+    case Statement::INSERT: return insert_sql(def);
+    case Statement::UPDATE: return update_sql(def);
+    case Statement::DELETE: return "DELETE FROM " + sql_name(def.name) + " WHERE RECNO = ?1";
+    case Statement::BY_RECNO:
+      return "SELECT " + select_list(def) + " FROM " + sql_name(def.name) + " WHERE RECNO = ?1";
+    case Statement::COUNT: return "SELECT count(*) FROM " + sql_name(def.name);
+  }
+  return {};
+}
+
+std::string order_sql(const FileDef& def, int order, int seek) { return seek_sql(def, order, static_cast<Seek>(seek)); }
+std::string dup_sql(const FileDef& def, int key, int) { return duplicate_sql(def, key); }
+
+}  // namespace
+
+sqlite3_stmt* Database::statement(Statement s) {
+  return prepared(static_cast<size_t>(s), file_sql, static_cast<int>(s), 0);
+}
+
+sqlite3_stmt* Database::seek_statement(int order, Seek seek) {
+  size_t slot = FILE_STATEMENTS + ORDER_STATEMENTS * static_cast<size_t>(order + 1) + static_cast<size_t>(seek);
+  return prepared(slot, order_sql, order, static_cast<int>(seek));
+}
+
+sqlite3_stmt* Database::duplicate_statement(int key) {
+  size_t slot = FILE_STATEMENTS + ORDER_STATEMENTS * static_cast<size_t>(key + 1) + ORDER_STATEMENTS - 1;
+  return prepared(slot, dup_sql, key, 0);
+}
+
+}  // namespace talvex::files

@@ -1,0 +1,78 @@
+// The SQLite side of one record file: the connection, the checks made when it is opened, the
+// lock that keeps a second program out, the prepared statements, and the whole-file work
+// (create, rebuild keys, pack) and transactions.
+//
+// Opening never writes before it knows the file is ours: it takes the file's lock, reads the
+// application id, the table's columns and the keys' index definitions (a few schema rows, the
+// same cost at any file size), and only then turns on WAL. A file that is not a database, or a
+// database that is not ours, is reported and left untouched. The lock is SQLite's exclusive
+// locking mode, held from open to close, so another process gets FILE_IN_USE at once.
+#pragma once
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "runtime/files/record_file.h"
+#include "runtime/files/schema.h"
+
+namespace talvex::files {
+
+// The statements a file prepares on first use and keeps until it closes.
+enum class Statement { INSERT, UPDATE, DELETE, BY_RECNO, COUNT };
+constexpr int FILE_STATEMENTS = 5;
+constexpr int ORDER_STATEMENTS = SEEKS + 1;  // the seeks and the duplicate test
+
+class Database {
+ public:
+  Database(const FileDef& def, Session& session) : def_(def), session_(session) {}
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+  ~Database() { close(); }
+
+  // Each returns true on success and sets the session's error either way. open leaves the
+  // file open when it fails with KEYS_MUST_BE_REBUILT, so that rebuild_keys can run.
+  bool open(const std::filesystem::path& file);
+  bool create(const std::filesystem::path& file);
+  bool rebuild_keys();
+  bool pack();
+  void close();
+
+  bool is_open() const { return db_ != nullptr; }
+  bool needs_rebuild() const { return needs_rebuild_; }
+
+  bool begin();
+  bool commit();
+  bool rollback();
+
+  // A prepared statement; nullptr (error set) on failure. The caller resets it and clears its
+  // bindings after use (Query does), so that no read stays open between operations.
+  sqlite3_stmt* statement(Statement s);
+  sqlite3_stmt* seek_statement(int order, Seek seek);
+  sqlite3_stmt* duplicate_statement(int key);
+
+  // Sets the session's error from a failed result of this connection.
+  void fail(int rc);
+  sqlite3* handle() { return db_; }
+
+ private:
+  bool connect(const std::filesystem::path& file);
+  bool exec(const std::string& sql);
+  bool check_ours();
+  bool keys_match();
+  bool drop_indexes();
+  bool create_indexes();
+  bool in_savepoint(bool (Database::*work)());
+  bool rebuild_work();
+  bool pack_work();
+  sqlite3_stmt* prepared(size_t slot, std::string (*make_sql)(const FileDef&, int, int), int a, int b);
+
+  const FileDef& def_;
+  Session& session_;
+  sqlite3* db_ = nullptr;
+  bool needs_rebuild_ = false;
+  int batch_depth_ = 0;
+  std::vector<sqlite3_stmt*> statements_;
+};
+
+}  // namespace talvex::files

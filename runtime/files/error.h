@@ -1,0 +1,61 @@
+// The error state of the record-file layer: one "last error" for the whole runtime.
+// Every operation of every record file and memory table sets it, to 0 and "" on success, so a
+// procedure tests it right after the operation it cares about. It lives in the Session that all
+// files of one program share (Program::FILES), not in a global, so tests stay independent.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace talvex::files {
+
+// The codes callers distinguish. Each has one short capitalised text (error_text_of).
+enum ErrorCode : int {
+  NO_ERROR = 0,
+  NO_DATA_FILE = 2,          // "FILE NOT FOUND"
+  PATH_NOT_FOUND = 3,        // "PATH NOT FOUND"
+  ACCESS_DENIED = 5,         // "ACCESS DENIED"
+  FILE_IN_USE = 32,          // "FILE IS IN USE": another program holds the file
+  RECORD_NOT_AVAILABLE = 33, // "RECORD NOT AVAILABLE": no next/previous record, no current record
+  RECORD_NOT_FOUND = 35,     // "RECORD NOT FOUND": read by number or key found nothing
+  FILE_NOT_OPEN = 37,        // "FILE NOT OPEN"
+  DISK_FULL = 39,            // "DISK FULL"
+  DUPLICATE_KEY = 40,        // "CREATES DUPLICATE KEY"; the file is unchanged
+  KEYS_MUST_BE_REBUILT = 46, // "KEYS MUST BE REBUILT"
+  NOT_A_DATA_FILE = 47,      // "NOT A DATA FILE": not a database, or not one of ours
+  NO_MEMO_FILE = 73,         // "MEMO FILE MISSING"
+  FILE_EXISTS = 80,          // "FILE ALREADY EXISTS": create never overwrites
+  FILE_DAMAGED = 90,         // "FILE IS DAMAGED": damage that rebuilding the keys cannot mend
+  FILE_ERROR = 91,           // "FILE ERROR": any other failure (the text adds the cause)
+};
+
+// The text of a code; "" for 0.
+std::string_view error_text_of(int code);
+
+// What the files of one program share: the directory DBDATA lies in and the last error.
+class Session {
+ public:
+  explicit Session(std::filesystem::path root = ".") : root_(std::move(root)) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The directory whose DBDATA holds the data files (the current directory by default).
+  const std::filesystem::path& root() const { return root_; }
+
+  int error_code() const { return code_; }
+  const std::string& error_text() const { return text_; }
+
+  void set_error(int code) { set_error(code, std::string(error_text_of(code))); }
+  void set_error(int code, std::string text) {
+    code_ = code;
+    text_ = std::move(text);
+  }
+  void clear_error() { set_error(NO_ERROR, {}); }
+
+ private:
+  std::filesystem::path root_;
+  int code_ = 0;
+  std::string text_;
+};
+
+}  // namespace talvex::files

@@ -1,0 +1,446 @@
+// The record-file operations: the buffer, the position and the reads and writes over it.
+//
+// A position is a place in one order (a key, or record-number order): before the first entry,
+// after the last, at a key value, at an exact entry, or at the record last read. Next and
+// previous are index seeks from that place using row-value comparisons on (key value, record
+// number), one prepared statement each, so every read costs one seek at any file size and a
+// deleted or changed record never loses the place.
+#include "runtime/files/record_file.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "runtime/files/codec.h"
+#include "runtime/files/database.h"
+#include "runtime/text/strings.h"
+
+namespace talvex::files {
+namespace {
+
+enum class Place { EDGE, BEGIN, END, VALUE, ENTRY, AT };
+
+struct Position {
+  int order = RECORD_ORDER;
+  Place place = Place::EDGE;  // EDGE: next reads the first entry, previous the last
+  std::vector<Value> values;  // the key components of VALUE, ENTRY and AT
+  int64_t recno = 0;          // the record number of ENTRY and AT
+};
+
+// A statement in use; resets it when done, so no read stays open between operations.
+class Query {
+ public:
+  Query(Database& db, sqlite3_stmt* st) : db_(db), st_(st) {}
+  ~Query() {
+    if (!st_) return;
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  explicit operator bool() const { return st_ != nullptr; }
+  sqlite3_stmt* get() const { return st_; }
+  // SQLITE_ROW or SQLITE_DONE; any failure sets the session's error and returns it.
+  int step() {
+    int rc = sqlite3_step(st_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) db_.fail(rc);
+    return rc;
+  }
+
+ private:
+  Database& db_;
+  sqlite3_stmt* st_;
+};
+
+}  // namespace
+
+struct RecordFile::Impl {
+  Impl(const FileDef& def, Session& session) : db(def, session) {}
+  Database db;
+  Position pos;
+  int64_t current = 0;
+};
+
+RecordFile::RecordFile(Session& session, std::string name)
+    : session_(session), impl_(std::make_unique<Impl>(def_, session)) {
+  def_.name = std::move(name);
+}
+
+RecordFile::~RecordFile() = default;
+
+// --- Description.
+
+void RecordFile::add_field(std::string name, FieldType type, int size, Slot slot) {
+  def_.fields.push_back({std::move(name), type, size});
+  slots_.push_back(slot);
+}
+
+void RecordFile::long_field(std::string name, int32_t& m) { add_field(std::move(name), FieldType::LONG, 4, &m); }
+void RecordFile::short_field(std::string name, int16_t& m) { add_field(std::move(name), FieldType::SHORT, 2, &m); }
+void RecordFile::byte_field(std::string name, uint8_t& m) { add_field(std::move(name), FieldType::BYTE, 1, &m); }
+void RecordFile::decimal_field(std::string name, int32_t& m) { add_field(std::move(name), FieldType::DECIMAL, 3, &m); }
+
+void RecordFile::string_field(std::string name, std::string& m, int size) {
+  m = text::fit("", static_cast<size_t>(size));
+  add_field(std::move(name), FieldType::STRING, size, &m);
+}
+
+void RecordFile::memo(std::string name, std::string& m, int size) {
+  m = text::fit("", static_cast<size_t>(size));
+  def_.memo_name = std::move(name);
+  def_.memo_size = size;
+  memo_ = &m;
+}
+
+// A key names members already declared as fields; anything else is a fault in the declaration.
+Key RecordFile::key(std::string name, std::initializer_list<Slot> components, KeyKind kind) {
+  KeyDef k{std::move(name), {}, kind == KeyKind::UNIQUE};
+  for (const Slot& c : components) {
+    size_t i = 0;
+    while (i < slots_.size() && slots_[i] != c) ++i;
+    if (i == slots_.size()) throw std::logic_error("key " + k.name + " names a member that is no field");
+    k.components.push_back(static_cast<int>(i));
+  }
+  def_.keys.push_back(std::move(k));
+  return Key(this, static_cast<int>(def_.keys.size() - 1));
+}
+
+// --- Helpers.
+
+bool RecordFile::ready() {
+  if (!impl_->db.is_open()) return session_.set_error(FILE_NOT_OPEN), false;
+  if (impl_->db.needs_rebuild()) return session_.set_error(KEYS_MUST_BE_REBUILT), false;
+  return true;
+}
+
+bool RecordFile::valid(const Key& key) {
+  if (!ready()) return false;
+  if (key.file_ != this) return session_.set_error(FILE_ERROR, "FILE ERROR: KEY OF ANOTHER FILE"), false;
+  return true;
+}
+
+// The buffer's values of the components of an order (none for record order).
+std::vector<Value> RecordFile::key_values(int order) const {
+  std::vector<Value> values;
+  if (order != RECORD_ORDER)
+    for (int c : def_.keys[order].components) values.push_back(encode(def_.fields[c], slots_[c]));
+  return values;
+}
+
+std::vector<Value> RecordFile::record_values() const {
+  std::vector<Value> values;
+  values.reserve(slots_.size() + 1);
+  for (size_t i = 0; i < slots_.size(); ++i) values.push_back(encode(def_.fields[i], slots_[i]));
+  if (memo_) values.emplace_back(encode_text(*memo_, static_cast<size_t>(def_.memo_size)));
+  return values;
+}
+
+// Puts the position on the row (RECNO, then the fields in order), in the current order.
+void RecordFile::place_at(sqlite3_stmt* row) {
+  Position& pos = impl_->pos;
+  pos.place = Place::AT;
+  pos.recno = sqlite3_column_int64(row, 0);
+  pos.values.clear();
+  if (pos.order != RECORD_ORDER)
+    for (int c : def_.keys[pos.order].components) pos.values.push_back(column_value(row, c + 1));
+}
+
+// Fills the buffer from the row, makes it the current record and puts the position on it.
+void RecordFile::load(sqlite3_stmt* row) {
+  for (size_t i = 0; i < slots_.size(); ++i) decode(def_.fields[i], slots_[i], row, static_cast<int>(i) + 1);
+  if (memo_) decode_text(row, static_cast<int>(slots_.size()) + 1, *memo_, static_cast<size_t>(def_.memo_size));
+  impl_->current = sqlite3_column_int64(row, 0);
+  place_at(row);
+}
+
+// Runs one seek from the position; a found row is read into the buffer (load_row) or only
+// becomes the position. SQLITE_ROW when found, SQLITE_DONE when not, else the failure (error set).
+int RecordFile::run_seek(Seek kind, bool load_row) {
+  const Position& pos = impl_->pos;
+  Query q(impl_->db, impl_->db.seek_statement(pos.order, kind));
+  if (!q) return SQLITE_ERROR;
+  if (kind != Seek::FIRST && kind != Seek::LAST) {
+    int param = 1;
+    for (const Value& v : pos.values) bind(q.get(), param++, v);
+    if (kind >= Seek::SAME_GE && kind <= Seek::SAME_LT) sqlite3_bind_int64(q.get(), param, pos.recno);
+  }
+  int rc = q.step();
+  if (rc == SQLITE_ROW) load_row ? load(q.get()) : place_at(q.get());
+  return rc;
+}
+
+// The following (forward) or preceding entry from the position: at an entry, first the entries
+// of the same value beyond its record number, then the values beyond it.
+int RecordFile::seek(bool forward, bool load_row) {
+  const Position& pos = impl_->pos;
+  switch (pos.place) {
+    case Place::EDGE: return run_seek(forward ? Seek::FIRST : Seek::LAST, load_row);
+    case Place::BEGIN: return forward ? run_seek(Seek::FIRST, load_row) : SQLITE_DONE;
+    case Place::END: return forward ? SQLITE_DONE : run_seek(Seek::LAST, load_row);
+    case Place::VALUE: return run_seek(forward ? Seek::KEY_GE : Seek::KEY_LE, load_row);
+    case Place::ENTRY:
+    case Place::AT: break;
+  }
+  Seek same = pos.place == Place::ENTRY ? (forward ? Seek::SAME_GE : Seek::SAME_LE)
+                                        : (forward ? Seek::SAME_GT : Seek::SAME_LT);
+  int rc = run_seek(same, load_row);
+  if (rc != SQLITE_DONE || pos.order == RECORD_ORDER) return rc;
+  return run_seek(forward ? Seek::KEY_GT : Seek::KEY_LT, load_row);
+}
+
+// --- The file.
+
+std::string RecordFile::path() const { return "./DBDATA/" + def_.name + ".DAT"; }
+
+static std::filesystem::path file_path(const Session& session, const std::string& name) {
+  return session.root() / "DBDATA" / (name + ".DAT");
+}
+
+void RecordFile::open() {
+  impl_->pos = {};
+  impl_->current = 0;
+  impl_->db.open(file_path(session_, def_.name));
+}
+
+void RecordFile::create() {
+  impl_->pos = {};
+  impl_->current = 0;
+  impl_->db.create(file_path(session_, def_.name));
+}
+
+void RecordFile::rebuild_keys() {
+  if (!impl_->db.is_open()) {
+    impl_->db.open(file_path(session_, def_.name));
+    if (!impl_->db.is_open()) return;
+  }
+  impl_->db.rebuild_keys();
+}
+
+void RecordFile::pack() {
+  if (!impl_->db.is_open()) return session_.set_error(FILE_NOT_OPEN);
+  impl_->pos = {};
+  impl_->current = 0;
+  impl_->db.pack();
+}
+
+void RecordFile::close() {
+  impl_->db.close();
+  impl_->pos = {};
+  impl_->current = 0;
+  session_.clear_error();
+}
+
+bool RecordFile::is_open() const { return impl_->db.is_open(); }
+
+// --- The buffer.
+
+void RecordFile::clear(int fill) {
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const FieldDef& f = def_.fields[i];
+    std::visit(
+        [&](auto* m) {
+          using T = std::remove_pointer_t<decltype(m)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            *m = std::string(static_cast<size_t>(f.size), fill > 0 ? '\xFF' : fill < 0 ? '\0' : ' ');
+          } else if (f.type == FieldType::DECIMAL) {
+            *m = fill > 0 ? 99999 : fill < 0 ? -99999 : 0;
+          } else {
+            *m = fill > 0 ? std::numeric_limits<T>::max() : fill < 0 ? std::numeric_limits<T>::min() : T{0};
+          }
+        },
+        slots_[i]);
+  }
+  if (memo_) *memo_ = std::string(static_cast<size_t>(def_.memo_size), fill > 0 ? '\xFF' : fill < 0 ? '\0' : ' ');
+  session_.clear_error();
+}
+
+// --- Reading.
+
+void RecordFile::read(int32_t record_number) {
+  if (!ready()) return;
+  if (record_number == 0) {
+    impl_->current = 0;
+    return session_.clear_error();
+  }
+  Query q(impl_->db, impl_->db.statement(Statement::BY_RECNO));
+  if (!q) return;
+  sqlite3_bind_int64(q.get(), 1, record_number);
+  int rc = q.step();
+  if (rc == SQLITE_ROW) load(q.get()), session_.clear_error();
+  else if (rc == SQLITE_DONE) session_.set_error(RECORD_NOT_FOUND);
+}
+
+void RecordFile::read(const Key& key) {
+  if (!valid(key)) return;
+  Query q(impl_->db, impl_->db.seek_statement(key.index_, Seek::EQUAL));
+  if (!q) return;
+  std::vector<Value> values = key_values(key.index_);
+  int param = 1;
+  for (const Value& v : values) bind(q.get(), param++, v);
+  int rc = q.step();
+  if (rc == SQLITE_ROW) load(q.get()), session_.clear_error();
+  else if (rc == SQLITE_DONE) session_.set_error(RECORD_NOT_FOUND);
+}
+
+void RecordFile::set_position() {
+  if (!ready()) return;
+  impl_->pos = {};
+  session_.clear_error();
+}
+
+void RecordFile::set_position(const Key& key) {
+  if (!valid(key)) return;
+  impl_->pos = {key.index_, Place::EDGE, {}, 0};
+  session_.clear_error();
+}
+
+void RecordFile::set_position_from_buffer(const Key& key) {
+  if (!valid(key)) return;
+  impl_->pos = {key.index_, Place::VALUE, key_values(key.index_), 0};
+  session_.clear_error();
+}
+
+void RecordFile::set_position_at(const Key& key, int32_t record_number) {
+  if (!valid(key)) return;
+  impl_->pos = {key.index_, Place::ENTRY, key_values(key.index_), record_number};
+  session_.clear_error();
+}
+
+void RecordFile::next() {
+  if (!ready()) return;
+  int rc = seek(true, true);
+  if (rc == SQLITE_ROW) session_.clear_error();
+  else if (rc == SQLITE_DONE) session_.set_error(RECORD_NOT_AVAILABLE);
+}
+
+void RecordFile::previous() {
+  if (!ready()) return;
+  int rc = seek(false, true);
+  if (rc == SQLITE_ROW) session_.clear_error();
+  else if (rc == SQLITE_DONE) session_.set_error(RECORD_NOT_AVAILABLE);
+}
+
+void RecordFile::skip(int count) {
+  if (!ready()) return;
+  bool forward = count > 0;
+  for (int n = forward ? count : -count; n > 0; --n) {
+    int rc = seek(forward, false);
+    if (rc == SQLITE_DONE) {
+      impl_->pos.place = forward ? Place::END : Place::BEGIN;
+      break;
+    }
+    if (rc != SQLITE_ROW) return;
+  }
+  session_.clear_error();
+}
+
+bool RecordFile::at_end() {
+  if (!ready()) return true;
+  Position saved = impl_->pos;
+  int rc = seek(true, false);
+  impl_->pos = std::move(saved);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) session_.clear_error();
+  return rc != SQLITE_ROW;
+}
+
+bool RecordFile::at_start() {
+  if (!ready()) return true;
+  Position saved = impl_->pos;
+  int rc = seek(false, false);
+  impl_->pos = std::move(saved);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) session_.clear_error();
+  return rc != SQLITE_ROW;
+}
+
+// --- Writing.
+
+void RecordFile::add() {
+  if (!ready()) return;
+  Query q(impl_->db, impl_->db.statement(Statement::INSERT));
+  if (!q) return;
+  std::vector<Value> values = record_values();
+  for (size_t i = 0; i < values.size(); ++i) bind(q.get(), static_cast<int>(i) + 1, values[i]);
+  if (q.step() != SQLITE_DONE) return;
+  impl_->current = sqlite3_last_insert_rowid(impl_->db.handle());
+  Position& pos = impl_->pos;
+  pos.place = Place::AT;
+  pos.recno = impl_->current;
+  pos.values = key_values(pos.order);
+  session_.clear_error();
+}
+
+void RecordFile::put() {
+  if (!ready()) return;
+  if (impl_->current == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
+  Query q(impl_->db, impl_->db.statement(Statement::UPDATE));
+  if (!q) return;
+  std::vector<Value> values = record_values();
+  for (size_t i = 0; i < values.size(); ++i) bind(q.get(), static_cast<int>(i) + 1, values[i]);
+  sqlite3_bind_int64(q.get(), static_cast<int>(values.size()) + 1, impl_->current);
+  if (q.step() != SQLITE_DONE) return;
+  if (sqlite3_changes(impl_->db.handle()) == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
+  session_.clear_error();
+}
+
+void RecordFile::remove() {
+  if (!ready()) return;
+  if (impl_->current == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
+  Query q(impl_->db, impl_->db.statement(Statement::DELETE));
+  if (!q) return;
+  sqlite3_bind_int64(q.get(), 1, impl_->current);
+  if (q.step() != SQLITE_DONE) return;
+  impl_->current = 0;
+  session_.clear_error();
+}
+
+int32_t RecordFile::record_number() const { return static_cast<int32_t>(impl_->current); }
+
+int32_t RecordFile::count() {
+  if (!ready()) return 0;
+  Query q(impl_->db, impl_->db.statement(Statement::COUNT));
+  if (!q || q.step() != SQLITE_ROW) return 0;
+  session_.clear_error();
+  return sqlite3_column_int(q.get(), 0);
+}
+
+int32_t RecordFile::count(const Key& key) {
+  if (!valid(key)) return 0;
+  return count();
+}
+
+bool RecordFile::duplicate(const Key& key) {
+  if (!valid(key)) return false;
+  session_.clear_error();
+  if (!def_.keys[key.index_].unique) return false;
+  Query q(impl_->db, impl_->db.duplicate_statement(key.index_));
+  if (!q) return false;
+  std::vector<Value> values = key_values(key.index_);
+  int param = 1;
+  for (const Value& v : values) bind(q.get(), param++, v);
+  sqlite3_bind_int64(q.get(), param, impl_->current);
+  int rc = q.step();
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) session_.clear_error();
+  return rc == SQLITE_ROW;
+}
+
+void RecordFile::cache(const Key& key, double) {
+  if (valid(key)) session_.clear_error();
+}
+
+void RecordFile::release_cache(const Key& key) {
+  if (valid(key)) session_.clear_error();
+}
+
+void RecordFile::begin() {
+  if (ready()) impl_->db.begin();
+}
+
+void RecordFile::commit() {
+  if (ready()) impl_->db.commit();
+}
+
+void RecordFile::rollback() {
+  if (ready()) impl_->db.rollback();
+}
+
+}  // namespace talvex::files

@@ -1,0 +1,183 @@
+// A record file: one data file of the program, kept as one SQLite database, with its record
+// buffer, its keys, an optional memo and a current position.
+//
+// A file is described by its fields (name, type, size), its keys (name, components, unique or
+// not) and an optional memo. The description is built by the class that owns the record buffer
+// (data/), which binds each field to one of its members; the layer then moves whole records
+// between those members and the database. Record numbers are the rows' stable row ids.
+//
+// Every operation sets the session's error state (error.h) and never throws: callers test
+// error_code() right after the operation, as the procedures do.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runtime/files/error.h"
+
+struct sqlite3_stmt;
+
+namespace talvex::files {
+
+enum class FieldType { LONG, SHORT, BYTE, STRING, DECIMAL };
+
+struct FieldDef {
+  std::string name;  // the column name, e.g. "CALLSIGN"
+  FieldType type;
+  int size;  // bytes of the field: 4, 2, 1, n characters of a STRING(n), 3 for DECIMAL(2.3)
+};
+
+struct KeyDef {
+  std::string name;             // e.g. "CALLSIGN_KY"
+  std::vector<int> components;  // field indexes, most significant first
+  bool unique;
+};
+
+struct FileDef {
+  std::string name;  // e.g. "LOGBOOK": the file is DBDATA/LOGBOOK.DAT, its table LOGBOOK
+  std::vector<FieldDef> fields;
+  std::vector<KeyDef> keys;
+  std::string memo_name;  // empty when the file has no memo
+  int memo_size = 0;
+};
+
+// A named key of one file, as the file's owner declares it (p.LOG.CALLSIGN_KY).
+class RecordFile;
+enum class Seek;  // schema.h
+
+class Key {
+ public:
+  Key() = default;
+  int index() const { return index_; }
+
+ private:
+  friend class RecordFile;
+  Key(const RecordFile* file, int index) : file_(file), index_(index) {}
+  const RecordFile* file_ = nullptr;
+  int index_ = -1;
+};
+
+enum class KeyKind { DUPLICATES, UNIQUE };
+
+// Fill values of clear().
+constexpr int HIGH_VALUES = 1;
+constexpr int LOW_VALUES = -1;
+
+// Where a buffer member lives: LONG and DECIMAL (thousandths) are int32_t, SHORT int16_t,
+// BYTE uint8_t, STRING(n) and the memo a std::string of exactly n code-page-437 characters.
+using Slot = std::variant<int32_t*, int16_t*, uint8_t*, std::string*>;
+
+class RecordFile {
+ public:
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  virtual ~RecordFile();
+
+  const FileDef& definition() const { return def_; }
+  Session& session() { return session_; }
+
+  // --- The file. open: errors NO_DATA_FILE, KEYS_MUST_BE_REBUILT (the file stays open for
+  // rebuild_keys), NO_MEMO_FILE and the others. create: a new empty file, left open; never over
+  // an existing file. rebuild_keys: every key dropped and built again from the data, left open.
+  // pack: records renumbered 1..n in record order without gaps, keys rebuilt, space reclaimed.
+  void open();
+  void create();
+  void rebuild_keys();
+  void pack();
+  void close();
+  bool is_open() const;
+  // The path name as the program shows it: "./DBDATA/LOGBOOK.DAT".
+  std::string path() const;
+
+  // --- The buffer: all fields and the memo blank/zero, or HIGH_VALUES, or LOW_VALUES.
+  void clear(int fill = 0);
+
+  // --- Reading. A read fills the buffer (memo included), makes the record current and puts the
+  // position on it, in the order of the last set_position. read(0) reads nothing and leaves no
+  // current record. read(key): the first entry whose key fields equal the buffer's.
+  void read(int32_t record_number);
+  void read(const Key& key);
+
+  // Record-number order, from the first record (next) or the last (previous).
+  void set_position();
+  // Key order, from the first entry (next) or the last (previous).
+  void set_position(const Key& key);
+  // Key order; next reads the first entry not below the buffer's key fields, previous the last
+  // entry not above them.
+  void set_position_from_buffer(const Key& key);
+  // Key order at one exact entry: the buffer's key fields and a record number. Both next and
+  // previous read that entry first when it exists.
+  void set_position_at(const Key& key, int32_t record_number);
+
+  // The following / preceding record into the buffer; RECORD_NOT_AVAILABLE at the end.
+  void next();
+  void previous();
+  // Moves the position by count records (backwards when negative) without reading.
+  void skip(int count);
+  // Whether a next / previous read would fail now.
+  bool at_end();
+  bool at_start();
+
+  // --- Writing. add: the buffer becomes a new record, current and positioned on. put: the buffer
+  // over the current record. remove: the current record goes; the position stays where it was,
+  // so next and previous go on from there. A unique key refuses a repeat with DUPLICATE_KEY and
+  // the file is unchanged. Each write is durable when it returns, unless inside begin/commit.
+  void add();
+  void put();
+  void remove();
+
+  int32_t record_number() const;  // of the current record, 0 when none
+  int32_t count();                // records in the file
+  int32_t count(const Key& key);  // entries of the key (every record has one in each key)
+  // Whether storing the buffer (as a new record, or over the current one) would repeat an entry
+  // of this key when the key allows no duplicates.
+  bool duplicate(const Key& key);
+
+  // Speed hints of the browse tables; SQLite's page cache already serves them.
+  void cache(const Key& key, double fraction);
+  void release_cache(const Key& key);
+
+  // Groups the writes of bulk work into one transaction, durable at commit. Pairs nest; only
+  // the outermost commit writes.
+  void begin();
+  void commit();
+  void rollback();
+
+  // The session's last error, as after any operation.
+  int error_code() const { return session_.error_code(); }
+  const std::string& error_text() const { return session_.error_text(); }
+
+ protected:
+  // The owner describes its file in its constructor, binding each field to a member.
+  RecordFile(Session& session, std::string name);
+  void long_field(std::string name, int32_t& member);
+  void short_field(std::string name, int16_t& member);
+  void byte_field(std::string name, uint8_t& member);
+  void string_field(std::string name, std::string& member, int size);
+  void decimal_field(std::string name, int32_t& member);  // DECIMAL(2.3) in thousandths
+  void memo(std::string name, std::string& member, int size);
+  Key key(std::string name, std::initializer_list<Slot> components, KeyKind kind);
+
+ private:
+  struct Impl;
+  void add_field(std::string name, FieldType type, int size, Slot slot);
+  bool ready();
+  bool valid(const Key& key);
+  std::vector<std::variant<int64_t, std::string>> key_values(int order) const;
+  std::vector<std::variant<int64_t, std::string>> record_values() const;
+  void load(sqlite3_stmt* row);
+  void place_at(sqlite3_stmt* row);
+  int run_seek(Seek kind, bool load_row);
+  int seek(bool forward, bool load_row);
+
+  Session& session_;
+  FileDef def_;
+  std::vector<Slot> slots_;  // one per field, in field order
+  std::string* memo_ = nullptr;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace talvex::files

@@ -1,0 +1,42 @@
+// The SQL of a file: its table, its indexes (one per key) and the statements the layer runs.
+//
+// The table is named after the file and has one column per field, named as the field, after the
+// record number RECNO (the row id) and before the memo column. Each key is an index on its
+// components, string components in the KEYORDER collation, the row id last: so a key entry is
+// (key value, record number) and duplicates come in record-number order.
+#pragma once
+#include <string>
+
+#include "runtime/files/record_file.h"
+
+namespace talvex::files {
+
+// Marks a database as one of ours (PRAGMA application_id) and its storage form (user_version).
+constexpr int APPLICATION_ID = 0x544C5658;  // "TLVX"
+constexpr int STORAGE_VERSION = 1;
+
+// The order a position walks: a key's index, or -1 for record-number order.
+constexpr int RECORD_ORDER = -1;
+
+// The reads along an order. KEY_* compare the key components with parameters 1..n; SAME_* take
+// the entries whose components equal parameters 1..n and compare their record number with
+// parameter n+1; EQUAL is the first entry of a value. Each is one index search: SQLite seeks on
+// (components) or on (components = ..., row id), but not on (components, row id) as one vector.
+enum class Seek { FIRST, LAST, KEY_GE, KEY_GT, KEY_LE, KEY_LT, SAME_GE, SAME_GT, SAME_LE, SAME_LT, EQUAL };
+constexpr int SEEKS = 11;
+
+std::string sql_name(const std::string& name);
+std::string table_sql(const FileDef& def, const std::string& table);
+std::string index_sql(const FileDef& def, const KeyDef& key);
+
+// ""F1", ..., "MEMO"": the stored columns; with "RECNO, " in front, what every read selects.
+std::string column_list(const FileDef& def);
+std::string select_list(const FileDef& def);
+std::string insert_sql(const FileDef& def);
+std::string update_sql(const FileDef& def);  // parameters: the columns, then RECNO
+
+std::string seek_sql(const FileDef& def, int order, Seek seek);
+// SELECT 1 when another record (RECNO <> the last parameter) has the same key value.
+std::string duplicate_sql(const FileDef& def, int key);
+
+}  // namespace talvex::files
