@@ -1,0 +1,124 @@
+// The data fields of a form: how each kind is added to the layout, and the checks a field runs
+// when it completes.
+#include <algorithm>
+
+#include "engines/form.h"
+#include "runtime/text/strings.h"
+
+namespace talvex::engines {
+
+FormField FormField::of_string(std::string& var, Make make) {
+  FormField f;
+  f.make_ = std::move(make);
+  f.text_ = [&var] { return std::string(text::clip(var)); };
+  f.blank_ = [&var] { return text::trim(var).empty(); };
+  return f;
+}
+
+FormField FormField::of_number(console::IntRef var, Make make) {
+  FormField f;
+  f.make_ = std::move(make);
+  f.number_ = [var] { return var.get(); };
+  f.text_ = [var] { return std::to_string(var.get()); };
+  f.blank_ = [var] { return var.get() == 0; };
+  return f;
+}
+
+FormField string_field(int row, int col, std::string& var, int n, int width) {
+  return FormField::of_string(var, [row, col, &var, n, width](console::Layout& l) -> console::Field& {
+    return l.entry(row, col, var, n, width);
+  });
+}
+
+FormField number_field(int row, int col, console::IntRef var, console::NumberPicture picture) {
+  return FormField::of_number(var, [row, col, var, picture](console::Layout& l) -> console::Field& {
+    return l.number(row, col, var, picture);
+  });
+}
+
+FormField date_field(int row, int col, int32_t& var) {
+  return FormField::of_number(var, [row, col, &var](console::Layout& l) -> console::Field& { return l.date(row, col, var); });
+}
+
+FormField time_field(int row, int col, int32_t& var) {
+  return FormField::of_number(var, [row, col, &var](console::Layout& l) -> console::Field& { return l.time(row, col, var); });
+}
+
+FormField choice_field(int row, int col, std::string& var, std::vector<std::string> items,
+                       std::vector<int> item_cols) {
+  return FormField::of_string(var, [row, col, &var, items = std::move(items),
+                           item_cols = std::move(item_cols)](console::Layout& l) -> console::Field& {
+    return l.choice(row, col, var, items, item_cols);
+  });
+}
+
+FormField& FormField::label(int row, int col, std::string text) {
+  label_ = Label{row, col, std::move(text)};
+  return *this;
+}
+
+FormField& FormField::help(std::string key) {
+  help_ = std::move(key);
+  return *this;
+}
+
+FormField& FormField::check(Check c) {
+  checks_.push_back(std::move(c));
+  return *this;
+}
+
+FormField& FormField::then(FormCode code) {
+  then_ = std::move(code);
+  return *this;
+}
+
+FormField& FormField::required() {
+  return check([blank = blank_](FormRun& run) {
+    if (!blank()) return true;
+    run.refuse();
+    return false;
+  });
+}
+
+FormField& FormField::unique(files::RecordFile& file, const files::Key& key) {
+  return check([&file, key](FormRun& run) {
+    if (!file.duplicate(key)) return true;
+    run.message("CREATES DUPLICATE ENTRY!");
+    run.p.con.tone();
+    run.next(2);
+    return false;
+  });
+}
+
+FormField& FormField::range(int64_t lo, int64_t hi) {
+  return check([number = number_, lo, hi](FormRun& run) {
+    int64_t v = number();
+    if (v >= lo && v <= hi) return true;
+    run.refuse();
+    return false;
+  });
+}
+
+FormField& FormField::one_of(std::vector<std::string> values) {
+  return check([value = text_, values = std::move(values)](FormRun& run) {
+    if (std::find(values.begin(), values.end(), value()) != values.end()) return true;
+    run.refuse();
+    return false;
+  });
+}
+
+FormField& FormField::lookup(std::function<bool()> found, Procedure table, std::function<void()> take) {
+  return check([found = std::move(found), table = std::move(table), take = std::move(take)](FormRun& run) {
+    if (found()) return true;
+    int field = run.field();
+    if (!run.lookup(table)) {
+      run.next(field);
+      return false;
+    }
+    take();
+    run.show(field);
+    return true;
+  });
+}
+
+}  // namespace talvex::engines

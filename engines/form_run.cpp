@@ -1,0 +1,36 @@
+// What completion code and hooks can do with the running form.
+#include "engines/form.h"
+
+#include "runtime/files/error.h"
+#include "runtime/text/strings.h"
+
+namespace talvex::engines {
+
+void FormRun::refuse() {
+  p.con.tone();
+  layout_.next_field(layout_.field());
+}
+
+void FormRun::message(std::string_view text) { p.MEM.MESSAGE = text::fit(text, 30); }
+
+bool FormRun::lookup(const Procedure& table) {
+  int16_t kept = p.ACTION;
+  p.ACTION = 4;
+  table(p);
+  bool chosen = p.ACTION == 0;
+  p.ACTION = kept;
+  return chosen;
+}
+
+bool FormRun::write_by_action() {
+  files::RecordFile& f = *form_.file;
+  switch (p.ACTION) {
+    case 1: f.add(); break;
+    case 2: f.put(); break;
+    case 3: f.remove(); break;
+    default: return true;
+  }
+  return f.error_code() == files::NO_ERROR;
+}
+
+}  // namespace talvex::engines

@@ -1,0 +1,71 @@
+// What the browse-table and update-form descriptions share: the window with its frame, frame
+// tag, title and fixed texts, calculated displays and extra keys. Coordinates inside a window
+// are window coordinates: row 1, column 1 is its top-left corner (the frame).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/program.h"
+#include "runtime/console/console.h"
+#include "runtime/console/window.h"
+
+namespace talvex::engines {
+
+using data::Program;
+
+// A screen procedure: TBLCOU1, UPDCOU, ... Plain functions convert to it; tests pass lambdas.
+using Procedure = std::function<void(Program&)>;
+
+// A window's place on the screen (1-based) and its base colour.
+struct Place {
+  int row = 1, col = 1, rows = 25, cols = 80;
+  uint8_t attr = 0x07;
+};
+
+// A fixed text, written once when the window opens (labels, column titles, rules, key help).
+struct Text {
+  int row, col;
+  std::string text;  // code page 437
+};
+
+// A frame inside the window (the title box and the field box of a form).
+struct Box {
+  int row, col, rows, cols;
+  console::FrameStyle style = console::FrameStyle::Single;
+};
+
+// A display-only text derived from the buffers, shown again on every pass of the engine's loop.
+struct Display {
+  int row, col, width;
+  std::function<std::string()> source;
+};
+
+// The window every table and form opens: its frame carries "<TAG>" on the top border; the title
+// is centred on its row; then the boxes and texts.
+struct Frame {
+  std::string tag;  // the procedure name: frame tag and help key of the screen
+  Place window;
+  console::FrameStyle style = console::FrameStyle::Double;
+  int tag_col = 0;  // column of the "<"; 0 centres the tag on the top border
+  std::string title;
+  int title_row = 3;
+  std::vector<Box> boxes;
+  std::vector<Text> texts;
+};
+
+// Opens the window of a frame and draws everything fixed on it; closes when destroyed.
+class FrameWindow {
+ public:
+  FrameWindow(console::Console& con, const Frame& frame);
+  console::Window& window() { return window_; }
+
+ private:
+  console::Window window_;
+};
+
+// "\xC4" repeated: the rule under a column title.
+std::string rule(int width);
+
+}  // namespace talvex::engines
