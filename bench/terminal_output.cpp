@@ -1,0 +1,110 @@
+// Terminal output: bytes and time for a full-screen redraw, a one-row change and a typed
+// character, beside the baseline of redrawing the whole screen for every change.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "runtime/console/terminal_output.h"
+
+namespace {
+
+using talvex::console::Cell;
+using talvex::console::kCols;
+using talvex::console::kRows;
+using talvex::console::ScreenImage;
+using talvex::console::TerminalOutput;
+
+// A screen like the program's forms: a blue window, a frame, labels and fields in three colours.
+ScreenImage form_screen() {
+  ScreenImage image;
+  for (Cell& c : image.cells) c = {' ', 0x1F};
+  for (int col = 1; col <= kCols; ++col) image.at(1, col).ch = image.at(kRows, col).ch = 0xCD;
+  for (int row = 2; row < kRows; ++row) {
+    image.at(row, 1).ch = image.at(row, kCols).ch = 0xBA;
+    std::string label = "Field " + std::to_string(row) + " ....:";
+    for (size_t i = 0; i < label.size(); ++i) image.at(row, 3 + i) = {uint8_t(label[i]), 0x1E};
+    for (int col = 20; col < 60; ++col) image.at(row, col) = {uint8_t('A' + col % 26), 0x70};
+  }
+  return image;
+}
+
+// Every cell its own character and colours: the most a redraw can cost.
+ScreenImage motley_screen() {
+  std::mt19937 rng(1);
+  ScreenImage image;
+  for (Cell& c : image.cells) c = {uint8_t(rng() % 256), uint8_t(rng() % 256)};
+  return image;
+}
+
+void full_redraw(benchmark::State& state, const ScreenImage& image) {
+  TerminalOutput output;
+  std::string bytes;
+  size_t total = 0;
+  for (auto _ : state) {
+    output.invalidate();
+    bytes.clear();
+    output.render(image, bytes);
+    total += bytes.size();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["bytes"] = benchmark::Counter(double(total), benchmark::Counter::kAvgIterations);
+}
+
+void BM_FullRedrawForm(benchmark::State& state) { full_redraw(state, form_screen()); }
+void BM_FullRedrawEveryCellColoured(benchmark::State& state) { full_redraw(state, motley_screen()); }
+
+// One row of a field's text changes, back and forth.
+void BM_OneRowChange(benchmark::State& state) {
+  ScreenImage images[2] = {form_screen(), form_screen()};
+  for (int col = 20; col < 60; ++col) images[1].at(12, col).ch = 'z';
+  TerminalOutput output;
+  std::string bytes;
+  output.render(images[0], bytes);
+  size_t total = 0;
+  int which = 1;
+  for (auto _ : state) {
+    bytes.clear();
+    output.render(images[which], bytes);
+    which ^= 1;
+    total += bytes.size();
+  }
+  state.counters["bytes"] = benchmark::Counter(double(total), benchmark::Counter::kAvgIterations);
+}
+
+// Typing into an entry field: one character and the cursor moving on. With redraw_all, the
+// baseline of a writer that sends the whole screen every time.
+void typed_character(benchmark::State& state, bool redraw_all) {
+  ScreenImage image = form_screen();
+  image.cursor_visible = true;
+  image.cursor_row = 10;
+  image.cursor_col = 20;
+  TerminalOutput output;
+  std::string bytes;
+  output.render(image, bytes);
+  size_t total = 0;
+  uint8_t typed = 'x';
+  for (auto _ : state) {
+    image.at(10, image.cursor_col).ch = typed;
+    image.cursor_col = image.cursor_col == 59 ? 20 : image.cursor_col + 1;
+    if (image.cursor_col == 20) typed ^= 'x' ^ 'y';  // each pass over the field types anew
+    if (redraw_all) output.invalidate();
+    bytes.clear();
+    output.render(image, bytes);
+    total += bytes.size();
+  }
+  state.counters["bytes"] = benchmark::Counter(double(total), benchmark::Counter::kAvgIterations);
+}
+
+void BM_TypedCharacter(benchmark::State& state) { typed_character(state, false); }
+void BM_TypedCharacterBaselineFullRedraw(benchmark::State& state) { typed_character(state, true); }
+
+BENCHMARK(BM_FullRedrawForm);
+BENCHMARK(BM_FullRedrawEveryCellColoured);
+BENCHMARK(BM_OneRowChange);
+BENCHMARK(BM_TypedCharacter);
+BENCHMARK(BM_TypedCharacterBaselineFullRedraw);
+
+}  // namespace
+
+BENCHMARK_MAIN();

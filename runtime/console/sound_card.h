@@ -1,0 +1,27 @@
+// The sound card, through ALSA's default PCM device: square-wave tones. Kept apart from the rest
+// of the console so that nothing else depends on ALSA.
+#pragma once
+#include <memory>
+
+struct _snd_pcm;  // ALSA's PCM handle (snd_pcm_t)
+
+namespace talvex::console {
+
+class SoundCard {
+ public:
+  // The default PCM device, or nullptr when there is no sound card. Opening never blocks and
+  // never prints: ALSA's own error messages are silenced.
+  static std::unique_ptr<SoundCard> open();
+  ~SoundCard();
+  SoundCard(const SoundCard&) = delete;
+  SoundCard& operator=(const SoundCard&) = delete;
+
+  // Plays hz for hundredths and returns when it has been heard; false on a device error.
+  bool play(int hz, int hundredths);
+
+ private:
+  explicit SoundCard(_snd_pcm* pcm) : pcm_(pcm) {}
+  _snd_pcm* pcm_;
+};
+
+}  // namespace talvex::console

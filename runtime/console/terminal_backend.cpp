@@ -1,0 +1,235 @@
+// The terminal backend. What is needed to give the terminal back (its saved mode and the bytes
+// that undo our settings) is kept in one plain static record, because the signal handlers and
+// the exit handler must restore it with async-signal-safe calls only (write, tcsetattr).
+//
+// SIGWINCH stays blocked except inside ppoll, so a resize can never slip in between checking the
+// flag and starting to wait: ppoll returns at once with EINTR and the screen is redrawn.
+#include "runtime/console/terminal_backend.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+#include "runtime/text/datetime.h"
+
+namespace talvex::console {
+namespace {
+
+// Alternate screen on; kitty keyboard flags "disambiguate" pushed; modifyOtherKeys level 2.
+constexpr std::string_view kTakeOver = "\x1b[?1049h";
+constexpr std::string_view kKeyProtocolsOn = "\x1b[>1u\x1b[>4;2m";
+constexpr std::string_view kKeyProtocolsOff = "\x1b[<u\x1b[>4;0m";
+constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+constexpr size_t kFatalCount = std::size(kFatalSignals);
+
+struct SavedTerminal {
+  volatile sig_atomic_t active = 0;
+  int in = -1;
+  int out = -1;
+  termios mode{};
+  char give_back[64] = {};
+  size_t give_back_size = 0;
+  struct sigaction old_fatal[kFatalCount] = {};
+  struct sigaction old_winch = {};
+  sigset_t old_mask{};
+  sigset_t wait_mask{};  // the mask during ppoll: the old one, SIGWINCH let through
+};
+
+SavedTerminal saved;
+volatile sig_atomic_t resized = 0;
+
+// Async-signal-safe; does nothing once the terminal has been given back.
+void restore_terminal() {
+  if (!saved.active) return;
+  saved.active = 0;
+  if (write(saved.out, saved.give_back, saved.give_back_size) < 0) {
+    // Nothing more can be done for a terminal that cannot be written to.
+  }
+  tcsetattr(saved.in, TCSANOW, &saved.mode);
+}
+
+void on_fatal_signal(int sig) {
+  restore_terminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void on_resize(int) { resized = 1; }
+
+void install_handlers() {
+  struct sigaction sa = {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = on_fatal_signal;
+  for (size_t i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &sa, &saved.old_fatal[i]);
+  sa.sa_handler = on_resize;
+  sigaction(SIGWINCH, &sa, &saved.old_winch);
+
+  sigset_t winch;
+  sigemptyset(&winch);
+  sigaddset(&winch, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &winch, &saved.old_mask);
+  saved.wait_mask = saved.old_mask;
+  sigdelset(&saved.wait_mask, SIGWINCH);
+
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) std::atexit(restore_terminal);
+  at_exit_registered = true;
+}
+
+void remove_handlers() {
+  for (size_t i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &saved.old_fatal[i], nullptr);
+  sigaction(SIGWINCH, &saved.old_winch, nullptr);
+  sigprocmask(SIG_SETMASK, &saved.old_mask, nullptr);
+}
+
+// Raw mode: bytes as typed, no echo, no signals from the keyboard, no flow control, no CR to
+// LF translation (Enter is CR, Ctrl-J is LF: two different keys).
+termios raw_mode(termios mode) {
+  mode.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | PARMRK);
+  mode.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+bool is_linux_console() {
+  const char* term = std::getenv("TERM");
+  return term && std::strncmp(term, "linux", 5) == 0;
+}
+
+tm local_now(long* nanoseconds) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm t{};
+  localtime_r(&ts.tv_sec, &t);
+  if (nanoseconds) *nanoseconds = ts.tv_nsec;
+  return t;
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(int in_fd, int out_fd)
+    : in_(in_fd),
+      out_(out_fd),
+      output_(is_linux_console()),
+      sound_(SoundCard::open(), [this] { write_all("\a"); }) {
+  if (!isatty(in_)) throw std::runtime_error("TALVEX must be started in a terminal");
+  if (saved.active) throw std::runtime_error("the terminal is already taken over");
+  termios mode{};
+  if (tcgetattr(in_, &mode) != 0) throw std::runtime_error("cannot read the terminal's mode");
+
+  // The key protocols are left out on the Linux console, which knows neither.
+  bool protocols = !is_linux_console();
+  std::string give_back = std::string(protocols ? kKeyProtocolsOff : "") + std::string(kGiveBack);
+  saved.in = in_;
+  saved.out = out_;
+  saved.mode = mode;
+  std::memcpy(saved.give_back, give_back.data(), give_back.size());
+  saved.give_back_size = give_back.size();
+  install_handlers();
+  saved.active = 1;
+
+  termios raw = raw_mode(mode);
+  tcsetattr(in_, TCSAFLUSH, &raw);
+  write_all(std::string(kTakeOver) + std::string(protocols ? kKeyProtocolsOn : ""));
+  apply_resize();
+}
+
+TerminalBackend::~TerminalBackend() {
+  restore_terminal();
+  remove_handlers();
+}
+
+void TerminalBackend::present(const ScreenImage& image) {
+  shown_ = image;
+  buffer_.clear();
+  output_.render(image, buffer_);
+  write_all(buffer_);
+}
+
+int TerminalBackend::read_key(int timeout_hundredths) {
+  Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(10 * std::max(0, timeout_hundredths));
+  for (bool polled = false;; polled = true) {
+    if (decoder_.waiting() && Clock::now() >= esc_deadline_) {
+      std::vector<int> decoded;
+      decoder_.expire(decoded);
+      keys_.insert(keys_.end(), decoded.begin(), decoded.end());
+    }
+    if (!keys_.empty()) {
+      int key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (polled && Clock::now() >= deadline) return 0;
+    wait_input(decoder_.waiting() ? std::min(deadline, esc_deadline_) : deadline);
+  }
+}
+
+void TerminalBackend::wait_input(Clock::time_point until) {
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  wait = std::max<decltype(wait)>(0, wait);
+  timespec ts{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
+  pollfd fd{in_, POLLIN, 0};
+  int ready = ppoll(&fd, 1, &ts, &saved.wait_mask);
+  if (resized) {
+    resized = 0;
+    apply_resize();
+  }
+  if (ready <= 0) return;  // time is up, or a signal came
+
+  char bytes[512];
+  ssize_t n = read(in_, bytes, sizeof bytes);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) throw std::runtime_error("the terminal has been closed");
+  std::vector<int> decoded;
+  decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), decoded);
+  keys_.insert(keys_.end(), decoded.begin(), decoded.end());
+  esc_deadline_ = Clock::now() + std::chrono::milliseconds(kEscTimeoutMs);
+}
+
+void TerminalBackend::apply_resize() {
+  winsize size{};
+  if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    output_.resize(size.ws_row, size.ws_col);
+  else
+    output_.resize(kRows, kCols);
+  if (shown_) present(*shown_);
+}
+
+void TerminalBackend::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(out_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a terminal that takes nothing more: the screen is lost anyway
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+int32_t TerminalBackend::clock() {
+  long ns = 0;
+  tm t = local_now(&ns);
+  return text::time_value(t.tm_hour, t.tm_min, std::min(t.tm_sec, 59), static_cast<int>(ns / 10000000));
+}
+
+int32_t TerminalBackend::today() {
+  tm t = local_now(nullptr);
+  return text::day_number({t.tm_year + 1900, t.tm_mon + 1, t.tm_mday});
+}
+
+void TerminalBackend::tone(int hz, int hundredths) { sound_.tone(hz, hundredths); }
+
+}  // namespace talvex::console

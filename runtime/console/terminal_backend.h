@@ -1,0 +1,54 @@
+// The console on a real terminal. Construction takes the terminal over: raw mode (every key,
+// Ctrl-C included, reaches the program), the alternate screen, the kitty keyboard flags and xterm
+// modifyOtherKeys (terminals that know neither ignore them). The destructor gives it back as it
+// was; so does a SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGABRT, which then ends the program, and so
+// does exit(). A resize (SIGWINCH) redraws the screen.
+#pragma once
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/console/backend.h"
+#include "runtime/console/key_decoder.h"
+#include "runtime/console/sound.h"
+#include "runtime/console/terminal_output.h"
+
+namespace talvex::console {
+
+class TerminalBackend final : public Backend {
+ public:
+  // Takes over the terminal on in_fd (keys) and out_fd (screen); throws std::runtime_error when
+  // in_fd is no terminal or another TerminalBackend holds one.
+  explicit TerminalBackend(int in_fd = 0, int out_fd = 1);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void present(const ScreenImage& image) override;
+  int read_key(int timeout_hundredths) override;
+  int32_t clock() override;
+  int32_t today() override;
+  void tone(int hz, int hundredths) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // Waits at most until for input and decodes it; handles a resize that comes meanwhile.
+  void wait_input(Clock::time_point until);
+  void apply_resize();
+  void write_all(std::string_view bytes);
+
+  int in_;
+  int out_;
+  TerminalOutput output_;
+  KeyDecoder decoder_;
+  std::deque<int> keys_;
+  std::optional<ScreenImage> shown_;  // the last image presented, drawn again after a resize
+  Clock::time_point esc_deadline_;    // when a held unfinished sequence is taken as it stands
+  std::string buffer_;
+  Sound sound_;
+};
+
+}  // namespace talvex::console

@@ -1,0 +1,162 @@
+// Terminal output: a diff of screen images against what was sent, as ANSI/VT sequences.
+#include "runtime/console/terminal_output.h"
+
+#include <algorithm>
+#include <array>
+
+#include "runtime/text/cp437.h"
+
+namespace talvex::console {
+namespace {
+
+// The ANSI colour number (0..7) of each PC colour 0..7: the PC order is black, blue, green,
+// cyan, red, magenta, brown, grey; the ANSI order black, red, green, yellow, blue, magenta, cyan,
+// white.
+constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr const char* kNoticeLines[] = {"TALVEX needs a terminal of 80 x 25 characters.",
+                                        "Please make this one larger."};
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+int fg_code(int colour) { return (colour < 8 ? 30 : 90) + kAnsiOfPc[colour & 7]; }
+int bg_code(int colour) { return (colour < 8 ? 40 : 100) + kAnsiOfPc[colour & 7]; }
+
+}  // namespace
+
+void TerminalOutput::resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  top_ = std::max(0, (rows - kRows) / 2);
+  left_ = std::max(0, (cols - kCols) / 2);
+  notice_shown_ = false;
+  invalidate();
+}
+
+void TerminalOutput::invalidate() {
+  sent_.reset();
+  attr_.reset();
+  cur_row_ = cur_col_ = -1;
+  cursor_shown_.reset();
+}
+
+void TerminalOutput::render(const ScreenImage& image, std::string& out) {
+  if (!fits()) {
+    if (!notice_shown_) render_notice(out);
+    return;
+  }
+  if (!sent_) {
+    out += "\x1b[0m\x1b[2J";
+    attr_.reset();
+  }
+  for (int row = 1; row <= kRows; ++row) render_row(image, row, out);
+  render_cursor(image, out);
+  sent_ = image;
+}
+
+void TerminalOutput::render_notice(std::string& out) {
+  invalidate();
+  out += "\x1b[0m\x1b[?25l\x1b[2J";
+  cursor_shown_ = false;
+  int line_count = static_cast<int>(std::size(kNoticeLines));
+  for (int i = 0; i < std::min(rows_, line_count); ++i) {
+    move_to(i, 0, out);
+    std::string_view line = kNoticeLines[i];
+    out += line.substr(0, static_cast<size_t>(std::max(0, cols_)));
+  }
+  cur_row_ = cur_col_ = -1;
+  notice_shown_ = true;
+}
+
+// Writes the changed cells of one row.
+void TerminalOutput::render_row(const ScreenImage& image, int row, std::string& out) {
+  int term_row = top_ + row - 1;
+  for (int col = 1; col <= kCols; ++col) {
+    const Cell& cell = image.at(row, col);
+    if (sent_ && sent_->at(row, col) == cell) continue;
+    int term_col = left_ + col - 1;
+    if (cur_row_ == term_row) bridge_gap(image, row, col - (term_col - cur_col_), col, out);
+    move_to(term_row, term_col, out);
+    put(cell, out);
+  }
+}
+
+// The cursor stands on the row before an unchanged gap (columns from..to-1) and a change:
+// writes the gap over when it is in the current colours and shorter than a cursor move.
+void TerminalOutput::bridge_gap(const ScreenImage& image, int row, int from, int to,
+                                std::string& out) {
+  constexpr int kLongestGap = 4;
+  if (from < 1 || from >= to || to - from > kLongestGap || !attr_) return;
+  std::string gap;
+  for (int c = from; c < to; ++c) {
+    if (image.at(row, c).attr != *attr_) return;
+    text::append_utf8(gap, text::cp437_to_unicode(image.at(row, c).ch));
+  }
+  size_t move_size = 3 + (to - from > 1 ? std::to_string(to - from).size() : 0);  // CSI n C
+  if (gap.size() > move_size) return;
+  out += gap;
+  cur_col_ += to - from;
+}
+
+void TerminalOutput::render_cursor(const ScreenImage& image, std::string& out) {
+  bool show = image.cursor_visible;
+  if (show) {
+    int row = std::clamp(image.cursor_row, 1, kRows);
+    int col = std::clamp(image.cursor_col, 1, kCols);
+    move_to(top_ + row - 1, left_ + col - 1, out);
+  }
+  if (cursor_shown_ != show) {
+    out += show ? "\x1b[?25h" : "\x1b[?25l";
+    cursor_shown_ = show;
+  }
+}
+
+void TerminalOutput::move_to(int row, int col, std::string& out) {
+  if (row == cur_row_ && col == cur_col_) return;
+  out += "\x1b[";
+  if (row == cur_row_ && cur_col_ >= 0 && col > cur_col_) {
+    int n = col - cur_col_;
+    if (n > 1) append_number(out, n);
+    out += 'C';
+  } else {
+    if (row > 0 || col > 0) append_number(out, row + 1);
+    if (col > 0) {
+      out += ';';
+      append_number(out, col + 1);
+    }
+    out += 'H';
+  }
+  cur_row_ = row;
+  cur_col_ = col;
+}
+
+void TerminalOutput::put(const Cell& cell, std::string& out) {
+  set_attr(cell.attr, out);
+  text::append_utf8(out, text::cp437_to_unicode(cell.ch));
+  // In the last column the cursor waits to wrap; where it then stands differs between terminals.
+  if (++cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
+}
+
+void TerminalOutput::set_attr(uint8_t attr, std::string& out) {
+  if (attr_ == attr) return;
+  int fg = attr & 0x0F;
+  int bg = attr >> 4;
+  out += "\x1b[";
+  if (linux_console_) {
+    out += fg >= 8 ? "0;1;" : "0;";
+    if (bg >= 8) out += "5;";
+    append_number(out, fg_code(fg & 7));
+    out += ';';
+    append_number(out, bg_code(bg & 7));
+  } else {
+    bool fg_changes = !attr_ || (*attr_ & 0x0F) != fg;
+    bool bg_changes = !attr_ || (*attr_ >> 4) != bg;
+    if (fg_changes) append_number(out, fg_code(fg));
+    if (fg_changes && bg_changes) out += ';';
+    if (bg_changes) append_number(out, bg_code(bg));
+  }
+  out += 'm';
+  attr_ = attr;
+}
+
+}  // namespace talvex::console

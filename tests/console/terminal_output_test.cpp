@@ -1,0 +1,205 @@
+// Terminal output: what it sends, replayed into a model terminal, must show the image; small
+// changes must cost few bytes; PC colours must become the right ANSI colours.
+#include "runtime/console/terminal_output.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "runtime/text/cp437.h"
+#include "tests/console/replay_terminal.h"
+
+namespace talvex::console {
+namespace {
+
+using testing::ReplayTerminal;
+
+// PC colour of an ANSI colour number: ANSI red (1) is PC 4, ANSI blue (4) is PC 1, yellow (3)
+// is brown (6), cyan (6) is PC 3; the bright ones likewise.
+int pc_colour(int ansi) {
+  constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (ansi & 8) | kPcOfAnsi[ansi & 7];
+}
+
+ScreenImage random_image(std::mt19937& rng) {
+  ScreenImage image;
+  for (Cell& c : image.cells) {
+    c.ch = static_cast<uint8_t>(rng() % 256);
+    c.attr = static_cast<uint8_t>(rng() % 256);
+  }
+  image.cursor_visible = rng() % 2;
+  image.cursor_row = 1 + rng() % kRows;
+  image.cursor_col = 1 + rng() % kCols;
+  return image;
+}
+
+// Checks that the replayed terminal shows image at (top, left), cursor included.
+void expect_shows(const ReplayTerminal& term, const ScreenImage& image, int top, int left) {
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+  int wrong = 0;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const Cell& want = image.at(r, c);
+      const ReplayTerminal::Glyph& got = term.at(top + r - 1, left + c - 1);
+      bool same = got.ch == text::cp437_to_unicode(want.ch) && got.fg >= 0 && got.bg >= 0 &&
+                  pc_colour(got.fg) == (want.attr & 0x0F) && pc_colour(got.bg) == want.attr >> 4;
+      if (!same && wrong++ < 5) ADD_FAILURE() << "cell " << r << "," << c;
+    }
+  }
+  EXPECT_EQ(term.cursor_visible(), image.cursor_visible);
+  if (image.cursor_visible) {
+    EXPECT_EQ(term.cursor_row(), top + image.cursor_row - 1);
+    EXPECT_EQ(term.cursor_col(), left + image.cursor_col - 1);
+  }
+}
+
+struct TerminalShape {
+  int rows;
+  int cols;
+  bool linux_console;
+};
+
+constexpr TerminalShape kShapes[] = {
+    {25, 80, false}, {25, 80, true}, {30, 100, false}, {26, 81, true}};
+
+TEST(TerminalOutput, FullRedrawAndChangesReplayToTheImage) {
+  for (const TerminalShape& shape : kShapes) {
+    SCOPED_TRACE(std::to_string(shape.rows) + "x" + std::to_string(shape.cols) +
+                 (shape.linux_console ? " linux" : ""));
+    std::mt19937 rng(7);
+    TerminalOutput output(shape.linux_console);
+    output.resize(shape.rows, shape.cols);
+    ReplayTerminal term(shape.rows, shape.cols);
+    int top = (shape.rows - kRows) / 2;
+    int left = (shape.cols - kCols) / 2;
+
+    ScreenImage image = random_image(rng);
+    std::string bytes;
+    output.render(image, bytes);
+    term.feed(bytes);
+    expect_shows(term, image, top, left);
+
+    // Changes of every size: single cells, runs with gaps, colours only, whole rows.
+    for (int round = 0; round < 40; ++round) {
+      int changes = 1 + rng() % (round % 2 ? 3 : 200);
+      for (int k = 0; k < changes; ++k) {
+        Cell& c = image.cells[rng() % image.cells.size()];
+        if (rng() % 3) c.ch = static_cast<uint8_t>(rng() % 256);
+        if (rng() % 2) c.attr = static_cast<uint8_t>(rng() % 256);
+      }
+      image.cursor_visible = rng() % 4 != 0;
+      image.cursor_col = 1 + rng() % kCols;
+      bytes.clear();
+      output.render(image, bytes);
+      term.feed(bytes);
+      expect_shows(term, image, top, left);
+    }
+  }
+}
+
+// A blank screen as it stands after its first frame, with bytes cleared.
+struct Rendered {
+  TerminalOutput output;
+  ScreenImage image;
+  std::string bytes;
+  Rendered() {
+    output.render(image, bytes);
+    bytes.clear();
+  }
+  const std::string& render() {
+    bytes.clear();
+    output.render(image, bytes);
+    return bytes;
+  }
+};
+
+TEST(TerminalOutput, SmallChangesCostFewBytes) {
+  Rendered s;
+  s.image.at(5, 10).ch = 'X';
+  EXPECT_EQ(s.render(), "\x1b[5;10HX");
+
+  s.image.at(5, 12).ch = 'Y';  // one unchanged blank in between: written over, no move
+  EXPECT_EQ(s.render(), " Y");
+
+  s.image.at(5, 40).ch = 'Z';  // further along the row: a cursor forward
+  EXPECT_EQ(s.render(), "\x1b[27CZ");
+
+  // Typing in a field: the cursor stands where the character goes and moves on with it.
+  s.image.cursor_visible = true;
+  s.image.cursor_row = 8;
+  s.image.cursor_col = 20;
+  EXPECT_EQ(s.render(), "\x1b[8;20H\x1b[?25h");
+  s.image.at(8, 20).ch = 'A';
+  s.image.cursor_col = 21;
+  EXPECT_EQ(s.render(), "A");
+
+  EXPECT_EQ(s.render(), "");  // nothing changed, nothing sent
+}
+
+TEST(TerminalOutput, ColourCodes) {
+  struct ColourCase {
+    bool linux_console;
+    uint8_t attr;
+    const char* sgr;
+  };
+  const ColourCase cases[] = {
+      {false, 0x07, "\x1b[37;40m"},  {false, 0x1F, "\x1b[97;44m"},
+      {false, 0x4E, "\x1b[93;41m"},  {false, 0x30, "\x1b[30;46m"},
+      {false, 0x62, "\x1b[32;43m"},  {false, 0xF5, "\x1b[35;107m"},
+      {false, 0x9C, "\x1b[91;104m"}, {true, 0x07, "\x1b[0;37;40m"},
+      {true, 0x1F, "\x1b[0;1;37;44m"}, {true, 0x9E, "\x1b[0;1;5;33;44m"},
+      {true, 0xC1, "\x1b[0;5;34;41m"},
+  };
+  for (const ColourCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.attr));
+    TerminalOutput output(c.linux_console);
+    ScreenImage image;
+    for (Cell& cell : image.cells) cell.attr = c.attr;
+    std::string bytes;
+    output.render(image, bytes);
+    // The code once, then the cells of that colour without one.
+    std::string row1 = std::string("\x1b[0m\x1b[2J\x1b[H") + c.sgr + std::string(kCols, ' ');
+    EXPECT_EQ(bytes.substr(0, row1.size() + 4), row1 + "\x1b[2H");
+  }
+
+  Rendered s;  // only the part that changes is sent
+  s.image.at(1, 1).attr = 0x17;
+  EXPECT_EQ(s.render(), "\x1b[H\x1b[44m ");
+}
+
+TEST(TerminalOutput, GlyphsOfTheWholeCodePage) {
+  Rendered s;
+  const uint8_t glyphs[] = {24, 25, 251, 201, 205, 187, 0, 1, 127};
+  for (size_t i = 0; i < std::size(glyphs); ++i) s.image.at(3, 1 + i).ch = glyphs[i];
+  EXPECT_EQ(s.render(), "\x1b[3H↑↓√╔═╗ ☺⌂");
+}
+
+TEST(TerminalOutput, SmallTerminalShowsNoticeUntilResized) {
+  TerminalOutput output;
+  output.resize(20, 60);
+  EXPECT_FALSE(output.fits());
+  ScreenImage image;
+  image.at(1, 1).ch = 'Q';
+  std::string bytes;
+  output.render(image, bytes);
+  ReplayTerminal small(20, 60);
+  small.feed(bytes);
+  EXPECT_EQ(small.errors(), std::vector<std::string>{});
+  std::string first_line;
+  for (int c = 0; c < 60; ++c) first_line += static_cast<char>(small.at(0, c).ch);
+  EXPECT_EQ(first_line.substr(0, 47), "TALVEX needs a terminal of 80 x 25 characters. ");
+
+  bytes.clear();
+  output.render(image, bytes);
+  EXPECT_EQ(bytes, "") << "the notice is sent once";
+
+  output.resize(25, 80);
+  output.render(image, bytes);
+  ReplayTerminal big(25, 80);
+  big.feed(bytes);
+  expect_shows(big, image, 0, 0);
+}
+
+}  // namespace
+}  // namespace talvex::console
