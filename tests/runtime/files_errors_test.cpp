@@ -1,0 +1,147 @@
+// Each error code from a real cause, and files that are not ours left untouched.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/runtime/files_fixture.h"
+
+namespace talvex::files::testing {
+namespace {
+
+std::string contents(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Errors : public FilesTest {};
+
+TEST_F(Errors, MissingFileAndMissingDirectory) {
+  auto& log = files.LOG;
+  log.close();
+  std::filesystem::remove(station.file("LOGBOOK"));
+  log.open();
+  EXPECT_EQ(log.error_code(), NO_DATA_FILE);
+  EXPECT_FALSE(log.is_open());
+  log.next();
+  EXPECT_EQ(log.error_code(), FILE_NOT_OPEN);
+
+  data::DataFiles elsewhere(station.root() / "nowhere");
+  elsewhere.VER.open();
+  EXPECT_EQ(elsewhere.VER.error_code(), PATH_NOT_FOUND);
+  EXPECT_EQ(elsewhere.VER.error_text(), "PATH NOT FOUND");
+  elsewhere.VER.create();  // DBDATA is never made by the layer
+  EXPECT_EQ(elsewhere.VER.error_code(), PATH_NOT_FOUND);
+  EXPECT_FALSE(std::filesystem::exists(station.root() / "nowhere"));
+}
+
+TEST_F(Errors, AMissingOrChangedKeyMustBeRebuilt) {
+  add_qso(1, "B", 20);
+  add_qso(2, "A", 10);
+  auto& log = files.LOG;
+  const char* damage[] = {
+      "DROP INDEX CALLSIGN_KY",
+      "DROP INDEX DATE_KY; CREATE INDEX DATE_KY ON LOGBOOK (QSO_ID)",
+      "DROP INDEX QSOID_KY; CREATE INDEX QSOID_KY ON LOGBOOK (QSO_ID)",  // no longer unique
+      "CREATE INDEX EXTRA ON LOGBOOK (MODE)",
+  };
+  for (const char* sql : damage) {
+    SCOPED_TRACE(sql);
+    log.close();
+    ASSERT_EQ(RawDb(station.file("LOGBOOK")).exec(sql), "");
+    log.open();
+    EXPECT_EQ(log.error_code(), KEYS_MUST_BE_REBUILT);
+    EXPECT_EQ(log.error_text(), "KEYS MUST BE REBUILT");
+    log.next();
+    EXPECT_EQ(log.error_code(), KEYS_MUST_BE_REBUILT);
+    log.rebuild_keys();
+    ASSERT_EQ(log.error_code(), 0) << log.error_text();
+    log.set_position(log.DATE_KY);
+    log.next();
+    EXPECT_EQ(log.QSO_ID, 2);
+    log.close();
+    log.open();
+    EXPECT_EQ(log.error_code(), 0);
+  }
+}
+
+TEST_F(Errors, MissingMemoStore) {
+  add_qso(1, "A", 0, "memo");
+  auto& log = files.LOG;
+  log.close();
+  ASSERT_EQ(RawDb(station.file("LOGBOOK")).exec("ALTER TABLE LOGBOOK DROP COLUMN MEMO"), "");
+  log.open();
+  EXPECT_EQ(log.error_code(), NO_MEMO_FILE);
+  EXPECT_FALSE(log.is_open());
+}
+
+// A file this user may only read. Root can write any file, so as root the check runs in a child
+// that has given up root for an ordinary user.
+TEST_F(Errors, ReadOnlyFileIsAccessDenied) {
+  auto& log = files.LOG;
+  log.close();
+  namespace fs = std::filesystem;
+  fs::permissions(station.file("LOGBOOK"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto open_denied = [&] {
+    log.open();
+    return log.error_code() == ACCESS_DENIED && log.error_text() == "ACCESS DENIED";
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(open_denied()) << log.error_text();
+    return;
+  }
+  for (const auto& dir : {station.root(), station.dbdata()})
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  pid_t child = ::fork();
+  if (child == 0) {
+    bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && open_denied();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(Errors, FilesThatAreNotOursAreReportedAndLeftAlone) {
+  std::string foreign_db = (station.dbdata() / "OTHER.DB").string();
+  sqlite3* db = nullptr;
+  sqlite3_open(foreign_db.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE LOGBOOK (x); INSERT INTO LOGBOOK VALUES (1)", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const std::pair<const char*, std::string> cases[] = {
+      {"text", "QSO 1 DL1ABC\n"},
+      {"empty", ""},
+      {"foreign database", contents(foreign_db)},
+  };
+  auto& log = files.LOG;
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    log.close();
+    { std::ofstream(station.file("LOGBOOK"), std::ios::binary | std::ios::trunc) << bytes; }
+    log.open();
+    EXPECT_EQ(log.error_code(), NOT_A_DATA_FILE);
+    log.create();
+    EXPECT_EQ(log.error_code(), FILE_EXISTS);
+    log.rebuild_keys();
+    EXPECT_NE(log.error_code(), 0);
+    EXPECT_EQ(contents(station.file("LOGBOOK")), bytes);
+    EXPECT_FALSE(std::filesystem::exists(station.file("LOGBOOK").string() + "-wal"));
+  }
+}
+
+TEST_F(Errors, SuccessClearsTheErrorAndEveryFileSharesIt) {
+  files.LOG.read(99);
+  EXPECT_EQ(files.FILES.error_code(), RECORD_NOT_FOUND);
+  EXPECT_EQ(files.COU.error_code(), RECORD_NOT_FOUND);  // one last error for the runtime
+  files.COU.count();
+  EXPECT_EQ(files.LOG.error_code(), 0);
+  EXPECT_EQ(files.LOG.error_text(), "");
+}
+
+}  // namespace
+}  // namespace talvex::files::testing

@@ -1,0 +1,79 @@
+// The eight data files, created empty in a station directory of their own, and a raw SQLite
+// connection for looking at (or damaging) what the layer stored.
+#pragma once
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "data/program.h"
+#include "runtime/files/key_order.h"
+#include "runtime/text/strings.h"
+#include "tests/support/temp_station.h"
+
+namespace talvex::files::testing {
+
+// A connection beside the layer's, with the key collation, for files the layer has closed.
+class RawDb {
+ public:
+  explicit RawDb(const std::filesystem::path& file) {
+    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_create_collation(db_, KEY_COLLATION, SQLITE_UTF8, nullptr,
+                             [](void*, int na, const void* a, int nb, const void* b) {
+                               return compare_stored_keys({static_cast<const char*>(a), size_t(na)},
+                                                          {static_cast<const char*>(b), size_t(nb)});
+                             });
+  }
+  ~RawDb() { sqlite3_close(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  // Runs statements; "" on success, else SQLite's message.
+  std::string exec(const std::string& sql) {
+    char* err = nullptr;
+    sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+    std::string msg = err ? err : "";
+    sqlite3_free(err);
+    return msg;
+  }
+  // The first column of the first row as text ("" when there is none).
+  std::string value(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+        sqlite3_column_text(st, 0))
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (RecordFile* f : files.files_in_opening_order()) {
+      f->create();
+      ASSERT_EQ(f->error_code(), 0) << f->path() << ": " << f->error_text();
+    }
+  }
+
+  // Adds a contact; the other fields stay as the last clear left them.
+  void add_qso(int32_t id, std::string_view call, int32_t date = 0, std::string_view memo = "") {
+    auto& log = files.LOG;
+    log.clear();
+    log.QSO_ID = id;
+    log.CALLSIGN = text::fit(call, 13);
+    log.DATE = date;
+    log.MEMO = text::fit(memo, 918);
+    log.add();
+    ASSERT_EQ(log.error_code(), 0) << log.error_text();
+  }
+
+  talvex::testing::TempStation station;
+  data::DataFiles files{station.root()};
+};
+
+}  // namespace talvex::files::testing
