@@ -1,0 +1,118 @@
+// The main menu: the first and last screen. Above the menu it prepares the run (end procedure,
+// station record, greeting signal, hot keys) and shows the station panel, rebuilt before every
+// wait for a key so that changes made below show as soon as control comes back. The
+// configuration menu is here too: it leads into two families (reference, maintenance).
+#include <cstdio>
+#include <string>
+
+#include "app/services/messages.h"
+#include "app/shell.h"
+#include "logbook/procedures.h"
+#include "maintenance/procedures.h"
+#include "reference/procedures.h"
+#include "runtime/console/console.h"
+
+namespace talvex {
+
+namespace {
+
+constexpr uint8_t kPanelAttr = 0x70;  // black on light grey
+constexpr uint8_t kLabelAttr = 0x78;  // dark grey on light grey
+constexpr uint8_t kBrightAttr = 0x7F; // white on light grey
+constexpr int kLabelCol = 7, kValueCol = 23;
+
+void draw_main_screen(console::Console& con) {
+  con.frame(1, 1, 9, console::kCols, console::FrameStyle::Double);
+  con.write(1, 37, "<MNUMAIN>", engines::kTagAttr);
+  con.write(3, 33, "TALVEX MAIN MENU", engines::kTitleAttr);
+  con.blank(10, 1, 16, console::kCols, kPanelAttr);
+  con.frame(10, 1, 16, console::kCols, console::FrameStyle::Single);
+  con.write(11, 64, "TALVEX", kBrightAttr);
+  con.write(12, 60, "Version ", kPanelAttr);
+  con.write(13, 57, "A Radio Log program", kPanelAttr);
+  con.write(14, 55, "especially designed for", kPanelAttr);
+  con.write(15, 58, "the 11 Meter Band.", kPanelAttr);
+  con.write(23, 18, "Press F1 for Help.", kLabelAttr);
+}
+
+// The station panel: labels, and display fields over the settings and country buffers.
+void add_panel(data::Program& p, console::Layout& f) {
+  struct Line {
+    const char* label;
+    std::string* value;
+    int width;
+  };
+  const Line lines[] = {
+      {"Primary call..:", &p.SYS.CALLSIGN, 13},   {"Operator......:", &p.SYS.OPERATOR, 25},
+      {"Address.......:", &p.SYS.ADDRESS, 25},    {"Province/State:", &p.SYS.PROVINCE, 25},
+      {"Postal code...:", &p.SYS.POSTAL_CODE, 10}, {"City name.....:", &p.SYS.POSTAL_NAME, 25},
+      {"Country.......:", &p.SYS.COUNTRY, 25},
+  };
+  int row = 12;
+  for (const Line& line : lines) {
+    p.con.write(row, kLabelCol, line.label, kLabelAttr);
+    f.display(row++, kValueCol, *line.value, line.width).colours(kPanelAttr, kPanelAttr);
+  }
+  p.con.write(row, kLabelCol, "Division......:", kLabelAttr);
+  f.display(row++, kValueCol, [&p] {
+     char digits[8];
+     std::snprintf(digits, sizeof digits, "%3d", static_cast<int>(p.COU.DIVISION));
+     return std::string(digits);
+   }, 3).colours(kPanelAttr, kPanelAttr);
+  p.con.write(row, kLabelCol, "Continent.....:", kLabelAttr);
+  f.display(row++, kValueCol, p.COU.CONTINENT, 10).colours(kPanelAttr, kPanelAttr);
+  p.con.write(row, kLabelCol, "WAZ-Zone......:", kLabelAttr);
+  f.display(row, kValueCol, p.COU.WAZ_ZONE, 10).colours(kPanelAttr, kPanelAttr);
+  f.display(12, 68, p.MEM.VERSION, 5).colours(kPanelAttr, kPanelAttr);
+}
+
+// Start-up work of the run, once the screen is open.
+void prepare_run(data::Program& p) {
+  p.con.set_end_procedure([&p] { LOGOFF(p); });
+  p.SYS.read(data::SETTINGS_RECORD);  // an empty settings file leaves the buffer blank
+  if (p.SYS.MASTER_SOUND) MORSE(p, "K");
+  p.con.set_idle([&p] { CHECK(p); }, 0);
+}
+
+// The station's country into the country buffer, or a cleared buffer when there is none.
+void look_up_country(data::Program& p) {
+  p.COU.COUNTRY = p.SYS.COUNTRY;
+  p.COU.read(p.COU.COUNTRY_KY);
+  if (p.COU.error_code() != files::NO_ERROR) p.COU.clear();
+}
+
+}  // namespace
+
+const engines::MenuDef& MNUMAIN_MENU() {
+  static const engines::MenuDef menu{"MNUMAIN", 1, 1, console::kRows, console::kCols, "", 15,
+                                     {{"Exit", 7, 5, engines::LEAVE}, {"Logbook", 7, 24, MNULOG},
+                                      {"Log Analysis", 7, 43, TBLCOU1A},
+                                      {"Configuration", 7, 62, MNUCFG}}};
+  return menu;
+}
+
+void MNUMAIN(data::Program& p) {
+  engines::MenuHooks hooks;
+  hooks.setup = [&p](console::Window&, console::Layout& f) {
+    draw_main_screen(p.con);
+    add_panel(p, f);
+    prepare_run(p);
+  };
+  hooks.each_pass = [&p](console::Layout& f) {
+    f.read_all();
+    look_up_country(p);
+    f.show_displays();
+  };
+  engines::run_menu(p, MNUMAIN_MENU(), hooks);
+}
+
+const engines::MenuDef& MNUCFG_MENU() {
+  static const engines::MenuDef menu{"MNUCFG", 6, 61, 18, 18, "CONFIGURATION", 13,
+                                     {{"Geographical", 6, 3, MNUGEO}, {"Frequencies", 9, 3, MNUFRQ},
+                                      {"Defaults", 12, 3, MNUDEF}, {"Reindex", 15, 3, MNUREIDX}}};
+  return menu;
+}
+
+void MNUCFG(data::Program& p) { engines::run_menu(p, MNUCFG_MENU()); }
+
+}  // namespace talvex

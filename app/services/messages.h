@@ -1,0 +1,31 @@
+// The services every screen shares: the one-line message window (MSG), Morse signals (MORSE), a
+// wait that a key cuts short (DELAY) and the replacement of the keyboard type-ahead (PUTKBD2).
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "data/program.h"
+
+namespace talvex {
+
+// Shows message (cut to 76 characters) centred in the message window at the foot of the screen.
+// Its first word decides what follows: "ERROR", "WARNING" and "INFO" stay up to 5 seconds, a key
+// ends them early and is consumed; "PAUSE" waits for a key and consumes it; "ERROR" and "PAUSE"
+// sound Morse "?", "WARNING" Morse "."; any other message closes at once. A consumed key does not
+// become the last key of the screen beneath.
+void MSG(data::Program& p, std::string_view message);
+
+// Sounds the Morse signal of one character (".", "?", "E", "K", "R", small letters alike) when
+// SYS:MASTER_SOUND is set; any other character sends nothing.
+void MORSE(data::Program& p, std::string_view character);
+
+// Waits up to time hundredths of a second. Returns 0 when the time has run out, else the code of
+// the key that is waiting, which stays in the type-ahead. A wait that would end after midnight
+// returns 0 at once.
+int DELAY(data::Program& p, int32_t time);
+
+// Empties the type-ahead, then queues the keystrokes of keys (at most 15): a byte other than zero
+// is that character; a zero byte starts an extended keystroke of scan code and character code.
+void PUTKBD2(data::Program& p, std::string_view keys);
+
+}  // namespace talvex

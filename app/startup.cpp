@@ -1,0 +1,110 @@
+// Start-up: the start-up screen and the opening of the eight data files, in their fixed order.
+// A missing file is created, damaged keys are rebuilt; every other failure stops the program in
+// the stop dialog, which only Esc leaves (ending the program).
+#include <string>
+#include <string_view>
+
+#include "app/shell.h"
+#include "runtime/console/console.h"
+#include "runtime/console/window.h"
+#include "runtime/files/error.h"
+#include "runtime/text/cp437.h"
+#include "runtime/text/strings.h"
+
+namespace talvex {
+
+namespace {
+
+constexpr uint8_t kNormal = console::attr(7, 0);   // white on black
+constexpr uint8_t kReverse = console::attr(0, 7);  // black on white
+constexpr int kProgressRow = 24, kProgressCol = 2, kProgressWidth = 78;
+constexpr size_t kPathLength = 64;
+
+// The program's name in outline letters filled with light shade, for the banner.
+constexpr std::string_view kBanner[] = {
+    "░░░░░░░░╗ ░░░░░╗ ░░╗     ░░╗   ░░╗ ░░░░░░░╗ ░░╗  ░░╗",
+    "╚══░░╔══╝░░╔══░░╗░░║     ░░║   ░░║ ░░╔════╝ ╚░░╗░░╔╝",
+    "   ░░║   ░░░░░░░║░░║     ░░║   ░░║ ░░░░░╗    ╚░░░╔╝ ",
+    "   ░░║   ░░╔══░░║░░║     ╚░░╗ ░░╔╝ ░░╔══╝    ░░╔░░╗ ",
+    "   ░░║   ░░║  ░░║░░░░░░░╗ ╚░░░░╔╝  ░░░░░░░╗ ░░╔╝ ░░╗",
+    "   ╚═╝   ╚═╝  ╚═╝╚══════╝  ╚═══╝   ╚══════╝ ╚═╝  ╚═╝",
+};
+constexpr int kBannerRow = 4;
+
+void draw_startup_screen(console::Window& w) {
+  w.frame(1, 1, 13, console::kCols, console::FrameStyle::Double);
+  w.frame(2, 3, 11, console::kCols - 4, console::FrameStyle::Single);
+  for (size_t i = 0; i < std::size(kBanner); ++i) {
+    std::string line = text::utf8_to_cp437(kBanner[i]);
+    w.write(kBannerRow + static_cast<int>(i), 1 + (console::kCols - static_cast<int>(line.size())) / 2, line);
+  }
+  w.write(11, 1, text::centre("Version " + std::string(data::PROGRAM_VERSION), console::kCols));
+  w.write(15, 10, "A radio log program especially designed for the 11 meter band.");
+  w.write(22, 26, "Wait, opening database files...");
+}
+
+// Shows message in the stop dialog for as long as the operator continues; Esc ends the program.
+[[noreturn]] void stop_loop(console::Console& con, const std::string& message) {
+  for (;;) con.stop_dialog(message);
+}
+
+void progress_line(console::Console& con, std::string_view text) {
+  con.write(kProgressRow, kProgressCol, text::centre(text, kProgressWidth));
+  con.present();
+}
+
+}  // namespace
+
+void TALVEX(data::Program& p) {
+  console::Console& con = p.con;
+  con.set_colour(kNormal);
+  con.blank();
+  {
+    console::Window screen(con, kNormal);
+    draw_startup_screen(screen);
+    con.cursor_off();
+    con.set_help_file(help_file_path(TALVEX_INSTALL_DIR));
+    G_OPENFILES(p);
+    con.remove_colour();
+  }
+  MNUMAIN(p);
+}
+
+void G_OPENFILES(data::Program& p) {
+  for (files::RecordFile* file : p.files_in_opening_order()) G_OPENFILES2(p, *file);
+  p.con.blank();
+}
+
+void G_OPENFILES2(data::Program& p, files::RecordFile& file) {
+  console::Console& con = p.con;
+  std::string path = text::fit(file.path(), kPathLength);
+  std::string shown(text::clip(path));
+  progress_line(con, "OPENING DBFILE: " + shown);
+  file.open();
+  switch (file.error_code()) {
+    case files::NO_ERROR:
+      return;
+    case files::KEYS_MUST_BE_REBUILT:
+      con.set_colour(kReverse);
+      progress_line(con, "REBUILDING KEY FILES FOR " + shown);
+      file.rebuild_keys();
+      if (file.error_code() != files::NO_ERROR)
+        stop_loop(con, "Cannot Build " + path + " - Error: " + file.error_text());
+      con.set_colour(kNormal);
+      con.blank(kProgressRow, kProgressCol, 1, kProgressWidth);
+      return;
+    case files::NO_DATA_FILE:
+      file.create();
+      if (file.error_code() != files::NO_ERROR)
+        stop_loop(con, "Cannot Create " + path + " - Error: " + file.error_text());
+      return;
+    case files::NO_MEMO_FILE:
+      stop_loop(con, "Cannot Open Memo File for " + path + file.error_text());
+    default:
+      stop_loop(con, "Cannot Open " + path + " - Error: " + file.error_text());
+  }
+}
+
+void LOGOFF(data::Program&) {}
+
+}  // namespace talvex

@@ -1,0 +1,11 @@
+// Logbook procedures the menus already call and that arrive with later work: until then each does
+// nothing. The work that builds one removes it here and defines it in its own file.
+#include "logbook/procedures.h"
+
+namespace talvex {
+
+void TBLLOG1(data::Program&) {}
+void TBLLOG2(data::Program&) {}
+void TBLLOG3(data::Program&) {}
+
+}  // namespace talvex

@@ -1,0 +1,54 @@
+// A program context over a temporary station directory and a scripted console that keeps every
+// screen the program presents (start-up shows progress without waiting for keys).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/program.h"
+#include "runtime/console/console.h"
+#include "runtime/console/keys.h"
+#include "runtime/console/screen_dump.h"
+#include "runtime/console/script_backend.h"
+#include "tests/support/temp_station.h"
+
+namespace talvex::testing {
+
+class RecordingBackend : public console::ScriptBackend {
+ public:
+  void present(const console::ScreenImage& image) override {
+    ScriptBackend::present(image);
+    presented.push_back(image);
+  }
+  std::vector<console::ScreenImage> presented;
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  TempStation station;
+  RecordingBackend script;
+  console::Console con{script};
+  data::Program p{con, station.root()};
+
+  // Every file opened, or created when missing.
+  void open_files() {
+    for (files::RecordFile* f : p.files_in_opening_order()) {
+      f->open();
+      if (f->error_code() == files::NO_DATA_FILE) f->create();
+      ASSERT_EQ(f->error_code(), 0) << f->path() << ": " << f->error_text();
+    }
+  }
+  void close_files() {
+    for (files::RecordFile* f : p.files_in_opening_order()) f->close();
+  }
+};
+
+// The characters of a screen row from col for length, as code page 437.
+inline std::string shown(const console::ScreenImage& s, int row, int col, int length) {
+  std::string out;
+  for (int c = col; c < col + length; ++c) out += static_cast<char>(s.at(row, c).ch);
+  return out;
+}
+
+}  // namespace talvex::testing

@@ -1,0 +1,123 @@
+// The main menu over real files: the station panel, the greeting signal and the ways out.
+#include "app/shell.h"
+#include "engines/menu.h"
+#include "runtime/text/strings.h"
+#include "tests/app/fixture.h"
+
+namespace talvex::testing {
+namespace {
+
+class MainMenu : public ShellTest {
+ protected:
+  void SetUp() override { open_files(); }
+
+  void store_station(const std::string& country, uint8_t sound) {
+    p.SYS.clear();
+    p.SYS.CALLSIGN = text::fit("LA1ABC", 13);
+    p.SYS.OPERATOR = text::fit("Kari Nordmann", 25);
+    p.SYS.ADDRESS = text::fit("Storgata 1", 25);
+    p.SYS.PROVINCE = text::fit("Oslo", 25);
+    p.SYS.POSTAL_CODE = text::fit("0155", 10);
+    p.SYS.POSTAL_NAME = text::fit("Oslo", 25);
+    p.SYS.COUNTRY = text::fit(country, 25);
+    p.SYS.MASTER_SOUND = sound;
+    p.SYS.add();
+    ASSERT_EQ(p.SYS.error_code(), 0);
+    p.SYS.clear();
+  }
+  void store_country(const std::string& name, int division) {
+    p.COU.clear();
+    p.COU.ID = 1;
+    p.COU.COUNTRY = text::fit(name, 25);
+    p.COU.DIVISION = static_cast<int16_t>(division);
+    p.COU.CONTINENT = text::fit("Europe", 10);
+    p.COU.WAZ_ZONE = text::fit("14", 10);
+    p.COU.add();
+    ASSERT_EQ(p.COU.error_code(), 0);
+  }
+  void expect_panel(const std::vector<std::string>& values) {
+    for (size_t i = 0; i < values.size(); ++i) script.expect_text(12 + static_cast<int>(i), 23, values[i]);
+  }
+};
+
+TEST_F(MainMenu, LayoutAndColours) {
+  script.expect_text(1, 37, "<MNUMAIN>").expect_attr(1, 37, 0x3B, 9)
+      .expect_text(3, 33, "TALVEX MAIN MENU").expect_attr(3, 33, 0x3E, 16)
+      .expect_attr(2, 2, 0x3F, 78)
+      .expect_text(7, 5, text::centre("Exit", 15)).expect_attr(7, 5, 0x5E, 15)
+      .expect_text(7, 24, text::centre("Logbook", 15)).expect_attr(7, 24, 0x3F, 15)
+      .expect_text(7, 43, text::centre("Log Analysis", 15))
+      .expect_text(7, 62, text::centre("Configuration", 15))
+      .expect_text(11, 64, "TALVEX").expect_text(12, 60, "Version 1.0.1")
+      .expect_text(13, 57, "A Radio Log program").expect_text(14, 55, "especially designed for")
+      .expect_text(15, 58, "the 11 Meter Band.").expect_text(23, 18, "Press F1 for Help.")
+      .expect_text(12, 7, "Primary call..:").expect_text(21, 7, "WAZ-Zone......:")
+      .check("panel on light grey", [](const console::ScreenImage& s) {
+        for (int r = 11; r <= 24; ++r)
+          for (int c = 2; c <= 79; ++c)
+            if ((s.at(r, c).attr & 0xF0) != 0x70) return false;
+        return true;
+      })
+      .expect_cursor_hidden()
+      .key(keys::kEsc);
+  MNUMAIN(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
+TEST_F(MainMenu, PanelShowsTheStationAndItsCountry) {
+  store_station("Norway", 0);
+  store_country("NORWAY", 7);  // names compare without regard to case
+  expect_panel({"LA1ABC       ", "Kari Nordmann", "Storgata 1", "Oslo", "0155      ", "Oslo", "Norway",
+                "  7", "Europe    ", "14        "});
+  script.key(keys::kEsc);
+  MNUMAIN(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+  EXPECT_TRUE(script.tones().empty());
+  EXPECT_EQ(text::clip(p.COU.COUNTRY), "NORWAY");  // left for the procedures below
+}
+
+TEST_F(MainMenu, UnknownCountryShowsAClearedCountryRecord) {
+  store_station("Atlantis", 1);
+  store_country("Norway", 7);
+  expect_panel({"LA1ABC", "Kari Nordmann"});
+  script.expect_text(18, 23, "Atlantis").expect_text(19, 23, "  0").expect_text(20, 23, std::string(10, ' '))
+      .expect_text(21, 23, std::string(10, ' ')).key(keys::kEsc);
+  MNUMAIN(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+  EXPECT_EQ(script.tones(), (std::vector<console::Tone>{{0, 10}, {1000, 20}, {0, 10}, {1000, 10}, {0, 10},
+                                                         {1000, 20}, {0, 10}}));  // "K"
+}
+
+TEST_F(MainMenu, PanelIsRebuiltAfterEveryPass) {
+  store_station("Atlantis", 0);
+  store_country("Norway", 7);
+  script.expect_text(19, 23, "  0")
+      .check("settings changed below", [&](const console::ScreenImage&) {
+        p.SYS.COUNTRY = text::fit("Norway", 25);
+        return true;
+      })
+      .key(keys::kCtrlEnter)
+      .expect_text(18, 23, "Norway").expect_text(19, 23, "  7").key(keys::kEsc);
+  MNUMAIN(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
+TEST_F(MainMenu, ExitEscAndCtrlEscEndTheProgram) {
+  const std::vector<int> ways[] = {{keys::kEnter}, {keys::kEsc}, {keys::kRight, keys::kCtrlEsc}};
+  for (const auto& keys : ways) {
+    for (int k : keys) script.key(k);
+    MNUMAIN(p);
+    EXPECT_TRUE(script.done()) << script.remaining();
+  }
+}
+
+TEST_F(MainMenu, ItemsOpenTheirMenus) {
+  script.key(keys::kRight).key(keys::kEnter).expect_text(6, 23 + 5, "<MNULOG>").key(keys::kEsc)
+      .key(keys::kEnd).key(keys::kEnter).expect_text(6, 61 + 5, "<MNUCFG>").key(keys::kEsc)
+      .expect_attr(7, 62, 0x5E, 15).key(keys::kHome).key(keys::kEnter);
+  MNUMAIN(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
+}  // namespace
+}  // namespace talvex::testing

@@ -1,0 +1,151 @@
+// Start-up on real files: a fresh station, damaged keys, and every way the opening stops.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/shell.h"
+#include "runtime/files/error.h"
+#include "runtime/text/strings.h"
+#include "tests/app/fixture.h"
+
+namespace talvex::testing {
+namespace {
+
+const char* const kOrder[] = {"VERSION", "SYSTEM", "LOGBOOK", "COUNTRY", "IOTA", "FREQUENC", "EQUIPMNT", "MYCALL"};
+
+std::string progress(const std::string& file) {
+  return text::centre("OPENING DBFILE: ./DBDATA/" + file + ".DAT", 78);
+}
+
+// The texts row 24 showed, in order, without repeats.
+std::vector<std::string> progress_lines(const RecordingBackend& script) {
+  std::vector<std::string> lines;
+  for (const auto& s : script.presented) {
+    std::string line = shown(s, 24, 2, 78);
+    if (text::trim(line).empty() || (!lines.empty() && lines.back() == line)) continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Both stop-dialog lines as one text.
+std::string stop_message(const console::ScreenImage& s) {
+  return std::string(text::clip(shown(s, 10, 3, 76) + shown(s, 11, 3, 76)));
+}
+
+std::string file_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void sql(const std::filesystem::path& file, const char* statement) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST_F(ShellTest, FreshStationCreatesAllEightFilesInOrderAndReachesTheMainMenu) {
+  script.expect_text(3, 33, "TALVEX MAIN MENU").expect_text(12, 23, std::string(13, ' ')).key(keys::kEsc);
+  console::run_program(con, [&] { TALVEX(p); });
+  EXPECT_TRUE(script.done()) << script.remaining();
+
+  std::vector<std::string> want;
+  for (const char* name : kOrder) {
+    want.push_back(progress(name));
+    EXPECT_TRUE(std::filesystem::is_regular_file(station.file(name))) << name;
+  }
+  EXPECT_EQ(progress_lines(script), want);
+  EXPECT_EQ(progress("IOTA"), std::string(23, ' ') + "OPENING DBFILE: ./DBDATA/IOTA.DAT" + std::string(22, ' '));
+
+  const console::ScreenImage& first = script.presented.front();
+  const std::string tagline = "A radio log program especially designed for the 11 meter band.";
+  const std::string wait = "Wait, opening database files...";
+  EXPECT_EQ(shown(first, 15, 10, static_cast<int>(tagline.size())), tagline);
+  EXPECT_EQ(shown(first, 22, 26, static_cast<int>(wait.size())), wait);
+  EXPECT_EQ(first.at(4, 20).ch, 0xB0);  // the banner's light shade
+  EXPECT_EQ(first.at(24, 40).attr, 0x07);
+  EXPECT_FALSE(first.cursor_visible);
+}
+
+TEST_F(ShellTest, DamagedKeysShowTheRebuildLineAndOpeningGoesOn) {
+  open_files();
+  close_files();
+  sql(station.file("LOGBOOK"), "DROP INDEX CALLSIGN_KY");
+  script.key(keys::kEsc);
+  console::run_program(con, [&] { TALVEX(p); });
+  EXPECT_TRUE(script.done()) << script.remaining();
+
+  std::string rebuild = text::centre("REBUILDING KEY FILES FOR ./DBDATA/LOGBOOK.DAT", 78);
+  std::vector<std::string> lines = progress_lines(script);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[2], progress("LOGBOOK"));
+  EXPECT_EQ(lines[3], rebuild);
+  EXPECT_EQ(lines[4], progress("COUNTRY"));
+  for (const auto& s : script.presented) {
+    std::string line = shown(s, 24, 2, 78);
+    if (line == rebuild || line == progress("COUNTRY")) {
+      EXPECT_EQ(s.at(24, 2).attr, line == rebuild ? 0x70 : 0x07);
+    }
+  }
+  close_files();
+  p.LOG.open();
+  EXPECT_EQ(p.LOG.error_code(), 0) << p.LOG.error_text();
+}
+
+struct StopCase {
+  const char* name;
+  std::function<void(const TempStation&)> prepare;
+  std::string message;  // up to the error text
+  int error;
+  const char* first_unopened;  // no file is created after the failing one
+};
+
+class StartupStops : public ShellTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StartupStops, StopDialogRepeatsTheExactMessageUntilEsc) {
+  const StopCase& c = GetParam();
+  c.prepare(station);
+  std::string message = c.message + std::string(files::error_text_of(c.error));
+  std::string before = file_bytes(station.file("COUNTRY"));
+  auto expect_message = [&] {
+    script.check("stop message", [&](const console::ScreenImage& s) { return stop_message(s) == message; });
+  };
+  expect_message();
+  script.key(keys::kEnter);
+  expect_message();
+  script.key(keys::kEsc);
+  console::run_program(con, [&] { TALVEX(p); });
+  EXPECT_TRUE(script.done()) << script.remaining() << "\n" << console::dump_screen(script.screen());
+  EXPECT_FALSE(std::filesystem::exists(station.file(c.first_unopened)));
+  EXPECT_EQ(file_bytes(station.file("COUNTRY")), before);  // a foreign file is left as it was
+}
+
+std::string path64(const char* file) { return text::fit(std::string("./DBDATA/") + file + ".DAT", 64); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, StartupStops,
+    ::testing::Values(
+        StopCase{"NoDbdata", [](const TempStation& s) { std::filesystem::remove(s.dbdata()); },
+                 "Cannot Open ./DBDATA/VERSION.DAT" + std::string(44, ' ') + " - Error: ", files::PATH_NOT_FOUND,
+                 "SYSTEM"},
+        StopCase{"LogbookCannotBeCreated",
+                 [](const TempStation& s) {
+                   std::filesystem::create_symlink(s.root() / "nowhere" / "LOGBOOK.DAT", s.file("LOGBOOK"));
+                 },
+                 "Cannot Create " + path64("LOGBOOK") + " - Error: ", files::FILE_EXISTS, "COUNTRY"},
+        StopCase{"ForeignTextFile",
+                 [](const TempStation& s) { std::ofstream(s.file("COUNTRY")) << "not a logbook\n"; },
+                 "Cannot Open " + path64("COUNTRY") + " - Error: ", files::NOT_A_DATA_FILE, "IOTA"},
+        StopCase{"ForeignDatabase",
+                 [](const TempStation& s) { sql(s.file("COUNTRY"), "CREATE TABLE COUNTRY(NAME TEXT)"); },
+                 "Cannot Open " + path64("COUNTRY") + " - Error: ", files::NOT_A_DATA_FILE, "IOTA"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace talvex::testing

@@ -1,0 +1,153 @@
+// The menu engine: keys, leaving, the highlight across calls, and every menu's screen.
+#include "app/shell.h"
+#include "engines/menu.h"
+#include "logbook/procedures.h"
+#include "maintenance/procedures.h"
+#include "printing/procedures.h"
+#include "reference/procedures.h"
+#include "runtime/text/strings.h"
+#include "tests/app/fixture.h"
+
+namespace talvex::testing {
+namespace {
+
+using engines::MenuDef;
+
+class MenuEngine : public ShellTest {
+ protected:
+  // The reindex menu with a probe behind every item that records the item number it can read.
+  MenuDef probed(const MenuDef& menu) {
+    MenuDef m = menu;
+    for (auto& item : m.items) item.procedure = [this](data::Program&) { calls.push_back(con.chosen()); };
+    return m;
+  }
+  void run(const MenuDef& m) {
+    engines::run_menu(p, m);
+    EXPECT_TRUE(script.done()) << script.remaining();
+  }
+  std::vector<int> calls;
+};
+
+// Items of the reindex menu: (3,3) Logbook, (3,18) Country, (6,3) Frequency, (6,18) Iota,
+// (9,3) Equipment, (9,18) Mycalls.
+TEST_F(MenuEngine, KeysMoveTheHighlightAndEnterCallsTheItem) {
+  struct Case {
+    std::vector<int> keys;
+    int item;
+  };
+  const Case cases[] = {
+      {{}, 1},
+      {{keys::kRight}, 2},
+      {{keys::kDown}, 3},
+      {{keys::kRight, keys::kDown}, 4},
+      {{keys::kDown, keys::kDown, keys::kDown}, 5},  // nothing below the last row
+      {{keys::kRight, keys::kDown, keys::kLeft, keys::kUp}, 1},
+      {{keys::kLeft}, 1},  // nothing to the left: a beep
+      {{keys::kEnd}, 6},
+      {{keys::kEnd, keys::kHome}, 1},
+      {{keys::kTab, keys::kTab}, 3},
+      {{keys::kShiftTab}, 6},
+      {{keys::kEnd, keys::kTab}, 1},
+      {{'i'}, 4},
+      {{'E'}, 5},
+      {{'F', 'f'}, 3},       // the only one with F stays
+      {{keys::kEnd, 'l'}, 1},  // the search wraps to the first item
+      {{'z'}, 1},
+  };
+  MenuDef menu = probed(MNUREIDX_MENU());
+  for (const Case& c : cases) {
+    calls.clear();
+    for (int k : c.keys) script.key(k);
+    script.key(keys::kEnter).key(keys::kCtrlEsc);
+    run(menu);
+    EXPECT_EQ(calls, std::vector<int>{c.item}) << "case ending in item " << c.item;
+  }
+}
+
+TEST_F(MenuEngine, ChosenItemNumberStaysReadableAfterTheCall) {
+  script.type("I").key(keys::kEnter).key(keys::kCtrlEsc);
+  run(probed(MNUREIDX_MENU()));
+  EXPECT_EQ(calls, std::vector<int>{4});
+  EXPECT_EQ(con.chosen(), 4);
+}
+
+TEST_F(MenuEngine, HighlightSurvivesCallsAndStartsOnTheFirstItemOnEntry) {
+  MenuDef menu = probed(MNUREIDX_MENU());
+  script.key(keys::kEnd).key(keys::kEnter).expect_attr(11 + 8, 31 + 17, engines::kHighlightAttr, 13)
+      .key(keys::kEnter).key(keys::kEsc);
+  run(menu);
+  EXPECT_EQ(calls, (std::vector<int>{6, 6}));
+  script.expect_attr(11 + 2, 31 + 2, engines::kHighlightAttr, 13).key(keys::kEnter).key(keys::kCtrlEsc);
+  run(menu);
+  EXPECT_EQ(calls, (std::vector<int>{6, 6, 1}));
+}
+
+TEST_F(MenuEngine, CtrlEnterChangesNothingAndCallsNothing) {
+  script.key(keys::kDown).key(keys::kEnter)  // an earlier choice: item 3
+      .key(keys::kRight).key(keys::kCtrlEnter)
+      .expect_attr(11 + 5, 31 + 17, engines::kHighlightAttr, 13)
+      .key(keys::kEnter).key(keys::kCtrlEsc);
+  run(probed(MNUREIDX_MENU()));
+  EXPECT_EQ(calls, (std::vector<int>{3, 4}));
+}
+
+TEST_F(MenuEngine, EscCtrlEscAndUpAtTheTopLeave) {
+  for (int key : {keys::kEsc, keys::kCtrlEsc, keys::kUp}) {
+    script.key(keys::kDown).key(keys::kUp).key(key);
+    run(probed(MNUREIDX_MENU()));
+    EXPECT_TRUE(calls.empty());
+  }
+}
+
+// A menu that calls a submenu: Esc in the submenu comes back to the menu above, highlight kept.
+TEST_F(MenuEngine, EscInASubmenuReturnsToTheMenuAboveWithItsHighlight) {
+  MenuDef inner = probed(MNUREIDX_MENU());
+  MenuDef outer = MNUCFG_MENU();
+  outer.items[3].procedure = [&](data::Program& q) { engines::run_menu(q, inner); };
+  script.key(keys::kEnd).key(keys::kEnter)
+      .expect_text(11, 49, "<MNUREIDX>")
+      .key(keys::kEsc)
+      .expect_attr(6 + 14, 61 + 2, engines::kHighlightAttr, 13)
+      .check("reindex menu closed", [](const console::ScreenImage& s) { return shown(s, 11, 49, 10) != "<MNUREIDX>"; })
+      .key(keys::kEsc);
+  run(outer);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MenuEngine, ItemsOfLaterWorkDoNothingYet) {
+  script.key(keys::kEnter).key(keys::kTab).key(keys::kEnter).key(keys::kEsc);
+  run(MNULOG_MENU());
+}
+
+// Every menu: frame tag, title, items in their cells inside the window, the first highlighted.
+TEST_F(MenuEngine, EveryMenuDrawsItsScreen) {
+  const MenuDef* menus[] = {&MNULOG_MENU(), &MNUCFG_MENU(), &MNUGEO_MENU(), &MNUCOU_MENU(), &MNUIOT_MENU(),
+                            &MNUFRQ_MENU(), &MNUDEF_MENU(), &MNUREIDX_MENU(), &MNURPT_MENU()};
+  for (const MenuDef* m : menus) {
+    std::string tag = "<" + m->name + ">";
+    script.check(m->name + " screen", [m, tag](const console::ScreenImage& s) {
+      std::string top = shown(s, m->row, m->col, m->cols);
+      if (top.find(tag) == std::string::npos || s.at(m->row, m->col + static_cast<int>(top.find(tag))).attr != engines::kTagAttr)
+        return false;
+      if (!m->title.empty() && text::trim(shown(s, m->row + 1, m->col + 1, m->cols - 2)) != m->title) return false;
+      for (size_t i = 0; i < m->items.size(); ++i) {
+        const engines::MenuEntry& item = m->items[i];
+        EXPECT_GT(item.row, 1);
+        EXPECT_LT(item.row, m->rows);
+        EXPECT_GT(item.col, 1);
+        EXPECT_LT(item.col + m->width - 1, m->cols);
+        int row = m->row + item.row - 1, col = m->col + item.col - 1;
+        if (shown(s, row, col, m->width) != engines::cell_text(item, m->width)) return false;
+        uint8_t want = i == 0 ? engines::kHighlightAttr : engines::kMenuAttr;
+        for (int c = col; c < col + m->width; ++c)
+          if (s.at(row, c).attr != want) return false;
+      }
+      return !s.cursor_visible;
+    });
+    script.key(keys::kCtrlEsc);
+    run(*m);
+  }
+}
+
+}  // namespace
+}  // namespace talvex::testing
