@@ -153,7 +153,12 @@ class FormRun {
  private:
   friend void run_form(Program&, const Form&);
   FormRun(Program& p, const Form& form, console::Layout& layout) : p(p), form_(form), layout_(layout) {}
-  bool run_checks(const FormField& f);
+  // The fields in their numbers, the labels, the message line and the displays.
+  void build(console::Window& window);
+  // The checks and completion code of data field n.
+  void complete_data(int n);
+  // The last field: the write and its failures. True when the form is done.
+  bool complete_last();
 
   const Form& form_;
   console::Layout& layout_;
