@@ -23,17 +23,17 @@ namespace talvex::engines {
 // An extra key of a table: the highlighted record is read into the buffer (when the list is
 // current), the procedure runs, and the same page is shown again.
 struct TableKey {
-  int key;
-  Procedure action;
+  int key = 0;
+  Procedure action{};
 };
 
 struct Table {
-  Frame frame;
+  Frame frame{};
   files::RecordFile* file = nullptr;
-  files::Key key;
+  files::Key key{};
   // The key's components in order, as members of the file's buffer, e.g.
   // {&p.LOG.CALLSIGN, &p.LOG.QSO_ID}. The page buffer keeps these to find a row again.
-  std::vector<files::Slot> components;
+  std::vector<files::Slot> components{};
   // Limits the table to the value its first component holds when the table starts; the search
   // then works on the second component.
   bool range = false;
@@ -41,31 +41,31 @@ struct Table {
   // The search field: the label, where the typed text is shown and how many characters it takes.
   // A numeric search component takes the typed text as a number with these decimals.
   struct Search {
-    Text label;
-    int row, col, length;
+    Text label{};
+    int row = 1, col = 1, length = 1;
     int decimals = 0;
-  } search;
+  } search{};
 
   // N rows of W columns from (row, col); row(), called with a record in the buffer, gives the
   // text of its row (lookups into other files are allowed). RowText helps place the columns.
   struct List {
-    int row, col, rows, width;
-  } list;
-  std::function<std::string()> row;
+    int row = 1, col = 1, rows = 1, width = 1;
+  } list{};
+  std::function<std::string()> row{};
 
   // The form called for Ins, Enter and Del; none for a view-only table.
-  Procedure update;
+  Procedure update{};
   // Numbered files: a new record's number is the highest through key + 1 (1 when empty).
   struct Numbering {
     files::Key key;
     console::IntRef field;
   };
-  std::optional<Numbering> numbering;
+  std::optional<Numbering> numbering{};
 
-  std::vector<TableKey> keys;
-  std::vector<Display> displays;  // shown again every time the table waits for a key
+  std::vector<TableKey> keys{};
+  std::vector<Display> displays{};  // shown again every time the table waits for a key
   // Runs after the window opens, before the first page (totals computed from the file).
-  Procedure on_open;
+  Procedure on_open{};
 };
 
 // Runs the table until Ctrl-Esc, Esc back to field 1, or a lookup choice.

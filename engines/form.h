@@ -94,32 +94,32 @@ FormField choice_field(int row, int col, std::string& var, std::vector<std::stri
 // An extra key of a form and what it does; the engine keeps ACTION aside around it and editing
 // goes on in the same field.
 struct FormKey {
-  int key;
-  FormCode action;
+  int key = 0;
+  FormCode action{};
 };
 
 struct Form {
-  Frame frame;
+  Frame frame{};
   // The file written by ACTION; nullptr for a form that writes through on_write only.
   files::RecordFile* file = nullptr;
   // MEM.MESSAGE, centred in 30 columns, at this window row and column; row 0: no message line.
   int message_row = 0, message_col = 0;
-  std::vector<FormField> fields;  // fields 2 .. n-2
+  std::vector<FormField> fields{};  // fields 2 .. n-2
   // Where the last and the delete-confirmation fields stand (the cursor while confirming).
   int end_row = 1, end_col = 1;
-  std::vector<Display> displays;
+  std::vector<Display> displays{};
   // The stop-dialog texts of a failed add, change and delete: "Ved oppretting til COUNTRY"...
-  std::array<std::string, 3> write_failure;
-  std::vector<FormKey> keys;
+  std::array<std::string, 3> write_failure{};
+  std::vector<FormKey> keys{};
   // Colours of the fields normally and while edited; none: the window's colour for both.
-  std::optional<std::pair<uint8_t, uint8_t>> field_colours;
+  std::optional<std::pair<uint8_t, uint8_t>> field_colours{};
 
   // After the window opens, before every field is shown: presets, a form that reads its own
   // record and chooses ACTION, the first field to edit (run.next).
-  FormCode on_open;
+  FormCode on_open{};
   // Replaces the write of the last field. Returns false when it failed, the error state of the
   // record-file layer then telling why.
-  std::function<bool(FormRun&)> on_write;
+  std::function<bool(FormRun&)> on_write{};
 };
 
 // Runs the form until it is written or abandoned.

@@ -26,33 +26,33 @@ struct Place {
 
 // A fixed text, written once when the window opens (labels, column titles, rules, key help).
 struct Text {
-  int row, col;
-  std::string text;  // code page 437
+  int row = 1, col = 1;
+  std::string text{};  // code page 437
 };
 
 // A frame inside the window (the title box and the field box of a form).
 struct Box {
-  int row, col, rows, cols;
+  int row = 1, col = 1, rows = 1, cols = 1;
   console::FrameStyle style = console::FrameStyle::Single;
 };
 
 // A display-only text derived from the buffers, shown again on every pass of the engine's loop.
 struct Display {
-  int row, col, width;
-  std::function<std::string()> source;
+  int row = 1, col = 1, width = 0;
+  std::function<std::string()> source{};
 };
 
 // The window every table and form opens: its frame carries "<TAG>" on the top border; the title
 // is centred on its row; then the boxes and texts.
 struct Frame {
-  std::string tag;  // the procedure name: frame tag and help key of the screen
-  Place window;
+  std::string tag{};  // the procedure name: frame tag and help key of the screen
+  Place window{};
   console::FrameStyle style = console::FrameStyle::Double;
   int tag_col = 0;  // column of the "<"; 0 centres the tag on the top border
-  std::string title;
+  std::string title{};
   int title_row = 3;
-  std::vector<Box> boxes;
-  std::vector<Text> texts;
+  std::vector<Box> boxes{};
+  std::vector<Text> texts{};
 };
 
 // Opens the window of a frame and draws everything fixed on it; closes when destroyed.
