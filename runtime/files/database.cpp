@@ -14,11 +14,6 @@
 namespace talvex::files {
 namespace {
 
-int collate(void*, int na, const void* a, int nb, const void* b) {
-  return compare_stored_keys({static_cast<const char*>(a), static_cast<size_t>(na)},
-                             {static_cast<const char*>(b), static_cast<size_t>(nb)});
-}
-
 // Why a file that cannot be stat'ed is missing: the file itself, or the directory above it.
 int missing_code(const std::filesystem::path& file, int err) {
   if (err != ENOENT) return code_of_errno(err);
@@ -60,7 +55,7 @@ bool Database::connect(const std::filesystem::path& file) {
     close();
     return false;
   }
-  sqlite3_create_collation(db_, KEY_COLLATION, SQLITE_UTF8, nullptr, collate);
+  register_key_order(db_);
   if (exec("PRAGMA locking_mode = EXCLUSIVE") && exec("BEGIN EXCLUSIVE")) return true;
   close();
   return false;

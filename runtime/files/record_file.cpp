@@ -7,6 +7,7 @@
 // deleted or changed record never loses the place.
 #include "runtime/files/record_file.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -94,13 +95,16 @@ void RecordFile::memo(std::string name, std::string& m, int size) {
 
 // A key names members already declared as fields; anything else is a fault in the declaration.
 Key RecordFile::key(std::string name, std::initializer_list<Slot> components, KeyKind kind) {
-  KeyDef k{std::move(name), {}, kind == KeyKind::UNIQUE};
+  KeyDef k{std::move(name), {}, kind == KeyKind::UNIQUE, kind == KeyKind::UNIQUE};
   for (const Slot& c : components) {
     size_t i = 0;
     while (i < slots_.size() && slots_[i] != c) ++i;
     if (i == slots_.size()) throw std::logic_error("key " + k.name + " names a member that is no field");
     k.components.push_back(static_cast<int>(i));
   }
+  auto contains = [&](int field) { return std::find(k.components.begin(), k.components.end(), field) != k.components.end(); };
+  for (const KeyDef& u : def_.keys)
+    if (u.unique && std::all_of(u.components.begin(), u.components.end(), contains)) k.distinct = true;
   def_.keys.push_back(std::move(k));
   return Key(this, static_cast<int>(def_.keys.size() - 1));
 }
@@ -170,7 +174,8 @@ int RecordFile::run_seek(Seek kind, bool load_row) {
 }
 
 // The following (forward) or preceding entry from the position: at an entry, first the entries
-// of the same value beyond its record number, then the values beyond it.
+// of the same value beyond its record number, then the values beyond it. After a read along a
+// key whose values never repeat, the first of these two searches cannot find anything.
 int RecordFile::seek(bool forward, bool load_row) {
   const Position& pos = impl_->pos;
   switch (pos.place) {
@@ -181,6 +186,8 @@ int RecordFile::seek(bool forward, bool load_row) {
     case Place::ENTRY:
     case Place::AT: break;
   }
+  if (pos.place == Place::AT && pos.order != RECORD_ORDER && def_.keys[pos.order].distinct)
+    return run_seek(forward ? Seek::KEY_GT : Seek::KEY_LT, load_row);
   Seek same = pos.place == Place::ENTRY ? (forward ? Seek::SAME_GE : Seek::SAME_LE)
                                         : (forward ? Seek::SAME_GT : Seek::SAME_LT);
   int rc = run_seek(same, load_row);

@@ -34,6 +34,9 @@ struct KeyDef {
   std::string name;             // e.g. "CALLSIGN_KY"
   std::vector<int> components;  // field indexes, most significant first
   bool unique;
+  // No two entries share a value: the key is unique, or its components include all those of a
+  // unique key declared before it (a callsign with the unique QSO number).
+  bool distinct;
 };
 
 struct FileDef {

@@ -18,11 +18,7 @@ class RawDb {
  public:
   explicit RawDb(const std::filesystem::path& file) {
     sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_create_collation(db_, KEY_COLLATION, SQLITE_UTF8, nullptr,
-                             [](void*, int na, const void* a, int nb, const void* b) {
-                               return compare_stored_keys({static_cast<const char*>(a), size_t(na)},
-                                                          {static_cast<const char*>(b), size_t(nb)});
-                             });
+    register_key_order(db_);
   }
   ~RawDb() { sqlite3_close(db_); }
   RawDb(const RawDb&) = delete;
