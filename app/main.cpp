@@ -1,23 +1,49 @@
-// The talvex program. Until the start-up screen exists it opens the eight data files in ./DBDATA
-// in their order, creating those that are missing and rebuilding damaged keys, and says what it did.
+// The talvex program: takes the terminal over, runs the start-up procedure (which runs the main
+// menu) and gives the terminal back on every way out. The files close with the program context,
+// before the terminal is restored.
 #include <cstdio>
+#include <exception>
+#include <string_view>
 
-#include "data/program.h"
+#include "app/shell.h"
+#include "runtime/console/console.h"
+#include "runtime/console/terminal_backend.h"
 
-using namespace talvex;
+namespace {
 
-int main() {
-  data::DataFiles files;
-  for (files::RecordFile* f : files.files_in_opening_order()) {
-    f->open();
-    const char* done = "opened";
-    if (f->error_code() == files::NO_DATA_FILE) f->create(), done = "created";
-    else if (f->error_code() == files::KEYS_MUST_BE_REBUILT) f->rebuild_keys(), done = "keys rebuilt";
-    if (f->error_code() != 0) {
-      std::printf("%s: %s\n", f->path().c_str(), f->error_text().c_str());
-      return 1;
-    }
-    std::printf("%s: %s\n", f->path().c_str(), done);
-  }
+constexpr const char* kUsage =
+    "Usage: talvex [--help | --version]\n"
+    "A keyboard-driven logbook for 11-metre-band radio operators.\n"
+    "Run it in the station directory: it keeps its data files in ./DBDATA\n"
+    "(which must exist) and reads its help from TALVEX.HLP. F1 shows help.\n";
+
+int run() {
+  talvex::console::TerminalBackend backend;
+  talvex::console::Console con(backend);
+  talvex::data::Program p(con);
+  talvex::console::run_program(con, [&p] { talvex::TALVEX(p); });
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("talvex %s\n", talvex::data::PROGRAM_VERSION);
+    return 0;
+  }
+  if (argc != 1) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    return run();
+  } catch (const std::exception& e) {  // after the terminal has been given back
+    std::fprintf(stderr, "talvex: %s\n", e.what());
+    return 1;
+  }
 }

@@ -20,25 +20,26 @@ constexpr uint8_t kReverse = console::attr(0, 7);  // black on white
 constexpr int kProgressRow = 24, kProgressCol = 2, kProgressWidth = 78;
 constexpr size_t kPathLength = 64;
 
-// The program's name in outline letters filled with light shade, for the banner.
-constexpr std::string_view kBanner[] = {
-    "░░░░░░░░╗ ░░░░░╗ ░░╗     ░░╗   ░░╗ ░░░░░░░╗ ░░╗  ░░╗",
-    "╚══░░╔══╝░░╔══░░╗░░║     ░░║   ░░║ ░░╔════╝ ╚░░╗░░╔╝",
-    "   ░░║   ░░░░░░░║░░║     ░░║   ░░║ ░░░░░╗    ╚░░░╔╝ ",
-    "   ░░║   ░░╔══░░║░░║     ╚░░╗ ░░╔╝ ░░╔══╝    ░░╔░░╗ ",
-    "   ░░║   ░░║  ░░║░░░░░░░╗ ╚░░░░╔╝  ░░░░░░░╗ ░░╔╝ ░░╗",
-    "   ╚═╝   ╚═╝  ╚═╝╚══════╝  ╚═══╝   ╚══════╝ ╚═╝  ╚═╝",
+// The program's name in outline letters filled with light shade: one glyph per letter, six rows.
+constexpr std::string_view kLetters[][6] = {
+    {"░░░░░░░░╗", "╚══░░╔══╝", "   ░░║   ", "   ░░║   ", "   ░░║   ", "   ╚═╝   "},
+    {" ░░░░░╗ ", "░░╔══░░╗", "░░░░░░░║", "░░╔══░░║", "░░║  ░░║", "╚═╝  ╚═╝"},
+    {"░░╗     ", "░░║     ", "░░║     ", "░░║     ", "░░░░░░░╗", "╚══════╝"},
+    {"░░╗   ░░╗", "░░║   ░░║", "░░║   ░░║", "╚░░╗ ░░╔╝", " ╚░░░░╔╝ ", "  ╚═══╝  "},
+    {"░░░░░░░╗", "░░╔════╝", "░░░░░╗  ", "░░╔══╝  ", "░░░░░░░╗", "╚══════╝"},
+    {"░░╗  ░░╗", "╚░░╗░░╔╝", " ╚░░░╔╝ ", " ░░╔░░╗ ", "░░╔╝ ░░╗", "╚═╝  ╚═╝"},
 };
 constexpr int kBannerRow = 4;
 
 void draw_startup_screen(console::Window& w) {
   w.frame(1, 1, 13, console::kCols, console::FrameStyle::Double);
   w.frame(2, 3, 11, console::kCols - 4, console::FrameStyle::Single);
-  for (size_t i = 0; i < std::size(kBanner); ++i) {
-    std::string line = text::utf8_to_cp437(kBanner[i]);
-    w.write(kBannerRow + static_cast<int>(i), 1 + (console::kCols - static_cast<int>(line.size())) / 2, line);
+  for (int row = 0; row < 6; ++row) {
+    std::string line;
+    for (const auto& letter : kLetters) line += (line.empty() ? "" : "  ") + text::utf8_to_cp437(letter[row]);
+    w.write(kBannerRow + row, 1 + (console::kCols - static_cast<int>(line.size())) / 2, line);
   }
-  w.write(11, 1, text::centre("Version " + std::string(data::PROGRAM_VERSION), console::kCols));
+  w.write(11, 5, text::centre("Version " + std::string(data::PROGRAM_VERSION), console::kCols - 8));
   w.write(15, 10, "A radio log program especially designed for the 11 meter band.");
   w.write(22, 26, "Wait, opening database files...");
 }
