@@ -87,3 +87,33 @@ constexpr int form_row(int window_row) { return window_row + 2; }
 constexpr int kFormFieldCol = 36;
 
 }  // namespace talvex::engines::testing
+
+namespace talvex::engines::testing {
+
+// A country table by name (or by division) with 5 rows: the window stands at screen row 4,
+// column 12; list row i is screen row 11 + i from column 15.
+inline Table country_table(data::Program& p, bool by_division = false) {
+  Table t;
+  t.frame = {.tag = "TBLTEST", .window = {4, 12, 20, 58, 0x3B}, .title = "COUNTRY TABLE",
+             .texts = {{7, 4, "Country"}, {7, 30, "Div"}, {8, 4, rule(25)}, {8, 30, rule(3)}}};
+  t.file = &p.COU;
+  if (by_division) {
+    t.key = p.COU.DIVISION_KY;
+    t.components = {&p.COU.DIVISION};
+    t.search = {.label = {6, 4, "Search by Division:"}, .row = 6, .col = 24, .length = 3};
+  } else {
+    t.key = p.COU.COUNTRY_KY;
+    t.components = {&p.COU.COUNTRY};
+    t.search = {.label = {6, 4, "Search by Country:"}, .row = 6, .col = 23, .length = 25};
+  }
+  t.list = {.row = 9, .col = 4, .rows = 5, .width = 52};
+  t.row = [&p] {
+    return RowText(4, 52).put(4, p.COU.COUNTRY).put(30, format_number(p.COU.DIVISION, {.digits = 3})).str();
+  };
+  t.numbering = Table::Numbering{p.COU.ID_KY, p.COU.ID};
+  return t;
+}
+
+constexpr int kListRow = 12, kListCol = 15, kRows = 5;
+
+}  // namespace talvex::engines::testing

@@ -1,0 +1,245 @@
+// The browse-table loop: the two pass-through fields, the list with its incremental search, and
+// the keys that page, add, change, delete, choose in a lookup or call the table's extra keys.
+#include "engines/browse.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engines/browse_page.h"
+#include "runtime/console/keys.h"
+#include "runtime/console/layout.h"
+#include "runtime/text/datetime.h"
+#include "runtime/text/strings.h"
+
+namespace talvex::engines {
+namespace {
+
+constexpr int kSearchWait = 50;  // hundredths: typing faster than this is collected into one search
+constexpr int kLookup = 4;
+
+// Waits until a key is waiting (left waiting) or hundredths have passed; the key, or 0. Between
+// polls that find the clock unchanged it sleeps a little instead of spinning.
+int wait_for_key(console::Console& con, int hundredths) {
+  int32_t start = con.clock(), seen = start;
+  for (;;) {
+    if (int key = con.key_waiting()) return key;
+    int32_t now = con.clock();
+    int32_t elapsed = now >= start ? now - start : now + text::kLastTime - start;
+    if (elapsed >= hundredths) return 0;
+    if (now == seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    seen = now;
+  }
+}
+
+class Browser {
+ public:
+  Browser(Program& p, const Table& t);
+  ~Browser() { t_.file->release_cache(t_.key); }
+  void run();
+
+ private:
+  bool list(int key);
+  bool collect(int key);
+  void act(int key);
+  void add();
+  void change();
+  void remove();
+  void number();
+  void show_search();
+  void alert_keys();
+  void leave() { p_.ACTION = saved_; }
+
+  Program& p_;
+  const Table& t_;
+  int16_t saved_;
+  FrameWindow window_;
+  console::Layout layout_;
+  int32_t bar_ = 1;
+  Page page_;
+  bool present_ = true;
+  std::string search_;
+};
+
+Browser::Browser(Program& p, const Table& t)
+    : p_(p), t_(t), saved_(p.ACTION), window_(p.con, t.frame), layout_(window_.window(), t.frame.tag),
+      page_(p, t, window_.window(), bar_) {
+  window_.window().write(t.search.label.row, t.search.label.col, t.search.label.text);
+  layout_.pass(t.search.row, t.search.col);
+  layout_.pass(t.list.row, t.list.col);
+  layout_.point(t.list.row, t.list.col, t.list.rows, t.list.width, bar_);
+  for (const Display& d : t.displays) layout_.display(d.row, d.col, d.source, d.width);
+  t.file->cache(t.key, 0.25);
+}
+
+void Browser::show_search() {
+  window_.window().write(t_.search.row, t_.search.col, text::fit(search_, static_cast<size_t>(t_.search.length)));
+}
+
+void Browser::alert_keys() {
+  layout_.clear_completion_keys();
+  layout_.add_completion_key(keys::kCtrlEsc);
+  layout_.add_completion_key(keys::kCtrlEnter);
+  for (const TableKey& k : t_.keys) layout_.add_completion_key(k.key);
+}
+
+void Browser::run() {
+  if (t_.on_open) t_.on_open(p_);
+  if (saved_ == kLookup) {
+    page_.restore_range();
+    page_.target = t_.file->record_number();
+    if (page_.target == 0) {
+      t_.file->set_position_from_buffer(t_.key);
+      t_.file->next();
+      if (t_.file->error_code() == 0) page_.target = t_.file->record_number();
+    }
+    page_.find();
+  } else {
+    page_.first();
+  }
+  for (;;) {
+    p_.ACTION = saved_;
+    page_.restore_range();
+    layout_.show_displays();
+    alert_keys();
+    int n = layout_.edit();
+    int key = layout_.last_key();
+    auto extra = std::find_if(t_.keys.begin(), t_.keys.end(), [key](const TableKey& k) { return k.key == key; });
+    if (extra != t_.keys.end()) {
+      if (n == 3) page_.get_record();
+      extra->action(p_);
+      page_.same();
+    } else if (key == keys::kCtrlEsc) {
+      return leave();
+    } else if (n == 1) {
+      if (key == keys::kEsc || !present_) return leave();
+    } else if (n == 2) {
+      console::Window& w = window_.window();
+      if (key == keys::kEsc) {
+        layout_.next_field(1);
+        search_.clear();
+        show_search();
+        p_.con.cursor_off();
+      } else {
+        layout_.next_field(3);
+        search_.clear();
+        p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1);
+      }
+    } else if (!list(key)) {
+      return;  // a lookup choice: ACTION 0, the record in the buffer
+    }
+  }
+}
+
+// The list completed with key; false when the table is left with a lookup choice.
+bool Browser::list(int key) {
+  if (page_.count() == 0) {
+    if (t_.update) {
+      add();
+      page_.first();
+    }
+    if (page_.count() == 0) {
+      present_ = false;
+      layout_.next_field(1);
+    }
+    return true;
+  }
+  if (collect(key)) return true;
+  if (key == keys::kEnter || key == keys::kCtrlEnter) {
+    bool read = page_.get_record();
+    if (read && saved_ == kLookup && key == keys::kEnter) {
+      p_.ACTION = 0;
+      return false;
+    }
+    if (read) change();
+    else page_.same();  // the record is gone: the page as the file is now
+    return true;
+  }
+  act(key);
+  return true;
+}
+
+// The incremental search: typed characters and Backspace build the text; quick typing is
+// collected before the file is searched. True when the key needs nothing more.
+bool Browser::collect(int key) {
+  if (keys::is_printable(key)) {
+    if (static_cast<int>(search_.size()) < t_.search.length) search_.push_back(static_cast<char>(key));
+  } else if (key == keys::kBackspace) {
+    if (!search_.empty()) search_.pop_back();
+  } else {
+    search_.clear();
+  }
+  show_search();
+  console::Window& w = window_.window();
+  p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1 + static_cast<int>(search_.size()));
+  int waiting = wait_for_key(p_.con, kSearchWait);
+  if (keys::is_printable(waiting) || waiting == keys::kBackspace) return true;
+  if (!search_.empty()) page_.search(search_);
+  return keys::is_printable(key) || key == keys::kBackspace;
+}
+
+void Browser::act(int key) {
+  switch (key) {
+    case keys::kIns: add(); break;
+    case keys::kDel: remove(); break;
+    case keys::kDown: page_.step(true); break;
+    case keys::kUp: page_.step(false); break;
+    case keys::kPgDn: if (page_.set_next()) page_.next_page(); break;
+    case keys::kPgUp: if (page_.set_previous()) page_.previous_page(); break;
+    case keys::kCtrlPgDn: page_.last(); bar_ = page_.count(); break;
+    case keys::kCtrlPgUp: page_.first(); break;
+    default: break;
+  }
+}
+
+// A new record's number: the highest through the numbering key + 1, 1 in an empty file.
+void Browser::number() {
+  if (!t_.numbering) return;
+  t_.file->clear(files::HIGH_VALUES);
+  t_.file->set_position(t_.numbering->key);
+  t_.file->previous();
+  int64_t n = t_.file->error_code() == 0 ? t_.numbering->field.get() + 1 : 1;
+  t_.file->clear();
+  t_.numbering->field.set(n);
+}
+
+void Browser::add() {
+  if (!t_.update) return;
+  t_.file->clear();
+  page_.restore_range();
+  p_.ACTION = 1;
+  number();
+  t_.file->read(0);
+  t_.update(p_);
+  if (p_.ACTION != 0) return;
+  page_.target = t_.file->record_number();
+  if (page_.count() > 0) page_.find();  // an empty page is built again by the caller
+}
+
+void Browser::change() {
+  if (!t_.update) return;
+  p_.ACTION = 2;
+  t_.update(p_);
+  if (p_.ACTION != 0) return;
+  page_.target = t_.file->record_number();
+  page_.find();
+}
+
+void Browser::remove() {
+  if (!t_.update || !page_.get_record()) return;
+  p_.ACTION = 3;
+  t_.update(p_);
+  if (p_.ACTION != 0) return;
+  int32_t keep = bar_;
+  page_.same();
+  bar_ = keep;
+}
+
+}  // namespace
+
+void run_table(Program& p, const Table& t) {
+  Browser b(p, t);
+  b.run();
+}
+
+}  // namespace talvex::engines
