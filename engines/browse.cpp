@@ -3,13 +3,10 @@
 #include "engines/browse.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "engines/browse_page.h"
 #include "runtime/console/keys.h"
 #include "runtime/console/layout.h"
-#include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::engines {
@@ -17,20 +14,6 @@ namespace {
 
 constexpr int kSearchWait = 50;  // hundredths: typing faster than this is collected into one search
 constexpr int kLookup = 4;
-
-// Waits until a key is waiting (left waiting) or hundredths have passed; the key, or 0. Between
-// polls that find the clock unchanged it sleeps a little instead of spinning.
-int wait_for_key(console::Console& con, int hundredths) {
-  int32_t start = con.clock(), seen = start;
-  for (;;) {
-    if (int key = con.key_waiting()) return key;
-    int32_t now = con.clock();
-    int32_t elapsed = now >= start ? now - start : now + text::kLastTime - start;
-    if (elapsed >= hundredths) return 0;
-    if (now == seen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    seen = now;
-  }
-}
 
 class Browser {
  public:
@@ -172,7 +155,7 @@ bool Browser::collect(int key) {
   show_search();
   console::Window& w = window_.window();
   p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1 + static_cast<int>(search_.size()));
-  int waiting = wait_for_key(p_.con, kSearchWait);
+  int waiting = p_.con.key_within(kSearchWait);
   if (keys::is_printable(waiting) || waiting == keys::kBackspace) return true;
   if (!search_.empty()) page_.search(search_);
   return keys::is_printable(key) || key == keys::kBackspace;

@@ -61,11 +61,7 @@ int DELAY(data::Program& p, int32_t time) {
   int32_t start = con.clock();
   int64_t end = static_cast<int64_t>(start) + time;
   if (end > text::kLastTime) return 0;
-  for (;;) {
-    if (int key = con.key_waiting()) return key;
-    int32_t now = con.clock();
-    if (now >= end || now < start) return 0;  // run out, or the clock was set back
-  }
+  return con.key_within(time);
 }
 
 void PUTKBD2(data::Program& p, std::string_view keys) {

@@ -42,6 +42,11 @@ class Backend {
   virtual int32_t clock() = 0;
   virtual int32_t today() = 0;
 
+  // The program polls in a loop and has nothing else to do for a moment: a device may wait briefly
+  // (a hundredth or so) for input instead of letting the loop spin. The scripted backend's clock
+  // already moves with every poll, so it does nothing here.
+  virtual void nap() {}
+
   // A tone of hz for hundredths; below 100 Hz a silent pause of that length. Returns when done.
   virtual void tone(int hz, int hundredths) = 0;
 };

@@ -84,6 +84,9 @@ class Console {
   // --- Keyboard.
   // The code of the key waiting, 0 if none; it stays waiting.
   int key_waiting();
+  // Waits until a key is waiting (it stays waiting) or hundredths of clock time have passed; the
+  // key's code, or 0. Midnight in between counts as time passing; the device rests between polls.
+  int key_within(int hundredths);
   // Reads one key, waiting as long as it takes; it becomes the last key.
   int wait_key();
   int last_key() const { return last_key_; }

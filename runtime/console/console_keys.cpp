@@ -7,6 +7,7 @@
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
 #include "runtime/console/layout.h"
+#include "runtime/text/datetime.h"
 
 namespace talvex::console {
 
@@ -88,6 +89,17 @@ int Console::key_waiting() {
     pending_.push_back(code);
   }
   return pending_.front();
+}
+
+int Console::key_within(int hundredths) {
+  const int32_t start = backend_.clock();
+  for (;;) {
+    if (int key = key_waiting()) return key;
+    int32_t now = backend_.clock();
+    int32_t elapsed = now >= start ? now - start : now + text::kLastTime - start;
+    if (elapsed >= hundredths) return 0;
+    backend_.nap();
+  }
 }
 
 int Console::wait_key() {

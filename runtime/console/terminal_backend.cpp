@@ -179,6 +179,10 @@ int TerminalBackend::read_key(int timeout_hundredths) {
   }
 }
 
+void TerminalBackend::nap() {
+  if (keys_.empty()) wait_input(Clock::now() + std::chrono::milliseconds(10));
+}
+
 void TerminalBackend::wait_input(Clock::time_point until) {
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
   wait = std::max<decltype(wait)>(0, wait);

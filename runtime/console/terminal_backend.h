@@ -31,6 +31,7 @@ class TerminalBackend final : public Backend {
   int32_t clock() override;
   int32_t today() override;
   void tone(int hz, int hundredths) override;
+  void nap() override;
 
  private:
   using Clock = std::chrono::steady_clock;
