@@ -1,9 +1,66 @@
-// The hot-key procedure. The main menu installs it as idle procedure already; the hot keys
-// themselves (F7, F8, F9 opening the country, IOTA and frequency tables) arrive with the tables.
+// The hot keys: F7, F8 and F9 open the country, IOTA and frequency tables over whatever screen
+// waits below the main menu. CHECK is the console's idle procedure: it makes the three keys
+// completion keys of the waiting screen, so a press ends that screen's wait; the screen acts on
+// the key as on any other (a menu completes its field), and at its next wait CHECK finds the key
+// as the last key and opens the table, or only beeps when that table is already in front, which
+// it tells by the tag shown at the table's place on the screen.
+#include <array>
+
+#include "app/services/messages.h"
 #include "app/shell.h"
+#include "reference/procedures.h"
+#include "runtime/console/keys.h"
 
 namespace talvex {
+namespace {
 
-void CHECK(data::Program&) {}
+// Runs a table over a screen that may be editing a record of the same file (the country form
+// under F7): that screen gets its record buffer, its current record and ACTION back afterwards,
+// and the table browses even when the screen beneath is a lookup.
+template <auto File, class Record, void (*Table)(data::Program&)>
+void run_over(data::Program& p) {
+  auto& file = p.*File;
+  Record kept = file;
+  int32_t current = file.record_number();
+  int16_t action = p.ACTION;
+  p.ACTION = 0;
+  Table(p);
+  p.ACTION = action;
+  file.read(current);
+  static_cast<Record&>(file) = kept;
+}
+
+struct HotKey {
+  int key;
+  int row, col;  // where the table shows its tag on the screen
+  const char* tag;
+  void (*open)(data::Program&);
+};
+
+constexpr std::array<HotKey, 3> kHotKeys{{
+    {keys::F(7), 4, 36, "<TBLCOU1>", run_over<&data::Program::COU, data::CountryRecord, TBLCOU1>},
+    {keys::F(8), 1, 37, "<TBLIOT1>", run_over<&data::Program::IOT, data::IotaRecord, TBLIOT1>},
+    {keys::F(9), 4, 37, "<TBLFRQ1>", run_over<&data::Program::FRQ, data::FrequencyRecord, TBLFRQ1>},
+}};
+
+}  // namespace
+
+void CHECK(data::Program& p) {
+  console::Console& con = p.con;
+  con.remove_idle();  // not re-entered while a table it opened runs
+  for (const HotKey& h : kHotKeys) con.add_completion_key(h.key);
+  for (const HotKey& h : kHotKeys) {
+    if (con.last_key() != h.key) continue;
+    if (con.read_text(h.row, h.col, 9) != h.tag) {
+      h.open(p);
+    } else {
+      con.tone();
+      PUTKBD2(p, "\x1b");
+      con.wait_key();  // the plain ESC, key code 27, which no screen takes as a command
+    }
+    break;
+  }
+  con.set_idle([&p] { CHECK(p); }, 0);
+}
 
 }  // namespace talvex

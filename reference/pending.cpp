@@ -4,14 +4,6 @@
 
 namespace talvex {
 
-void TBLCOU1(data::Program&) {}
-void TBLCOU2(data::Program&) {}
-void TBLIOT1(data::Program&) {}
-void TBLIOT2(data::Program&) {}
-void TBLFRQ1(data::Program&) {}
-void TBLFRQ2(data::Program&) {}
-void TBLMYC(data::Program&) {}
-void TBLEQU(data::Program&) {}
 void UPDSYS(data::Program&) {}
 
 }  // namespace talvex

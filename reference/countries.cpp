@@ -1,0 +1,73 @@
+// Countries: the tables by name (TBLCOU1) and by division (TBLCOU2), and the form UPDCOU.
+// COU.ID is given by the tables (highest + 1); ITU_ZONE and the analysis fields travel through
+// a change untouched in the buffer.
+#include "engines/browse.h"
+#include "reference/forms.h"
+#include "reference/procedures.h"
+#include "reference/screens.h"
+
+namespace talvex {
+namespace {
+
+enum class Order { ByCountry, ByDivision };
+
+engines::Table country_table(data::Program& p, Order order) {
+  bool by_name = order == Order::ByCountry;
+  engines::Table t;
+  t.frame = reference::table_frame(
+      by_name ? "TBLCOU1" : "TBLCOU2", {4, 12, 20, 58, reference::kTableAttr}, 25,
+      by_name ? "COUNTRY TABLE (Sorted by Country)" : "COUNTRY TABLE (Sorted by Division)",
+      {{4, "Country", 25}, {30, "Div", 3}, {34, "Continent", 10}, {45, "WAZ-Zone", 10}},
+      {16, 9, 10, true});
+  t.file = &p.COU;
+  if (by_name) {
+    t.key = p.COU.COUNTRY_KY;
+    t.components = {&p.COU.COUNTRY};
+    t.search = {{6, 4, "Search by Country:"}, 6, 23, 25};
+  } else {
+    t.key = p.COU.DIVISION_KY;
+    t.components = {&p.COU.DIVISION};
+    t.search = {{6, 4, "Search by Division:"}, 6, 24, 3};
+  }
+  t.list = {9, 4, 5, 52};
+  t.row = [&p] {
+    return engines::RowText(4, 52)
+        .put(4, p.COU.COUNTRY)
+        .put(30, engines::format_number(p.COU.DIVISION, {.digits = 3}))
+        .put(34, p.COU.CONTINENT)
+        .put(45, p.COU.WAZ_ZONE)
+        .str();
+  };
+  t.update = UPDCOU;
+  t.numbering = engines::Table::Numbering{p.COU.ID_KY, p.COU.ID};
+  return t;
+}
+
+}  // namespace
+
+void TBLCOU1(data::Program& p) { engines::run_table(p, country_table(p, Order::ByCountry)); }
+void TBLCOU2(data::Program& p) { engines::run_table(p, country_table(p, Order::ByDivision)); }
+
+void UPDCOU(data::Program& p) {
+  engines::Form f = reference::form("UPDCOU", "UPDATE COUNTRY", p.COU, "COUNTRY",
+                                    {{3, 17, 21, 49, reference::kFormAttr}, 10, 18, 6, 5});
+  auto label = [](std::string_view text) { return reference::dotted(text, 5, 18); };
+  f.fields = {
+      engines::string_field(8, 20, p.COU.COUNTRY, 25)
+          .label(8, 5, label("Country"))
+          .help("COUCOUNT")
+          .required(),
+      engines::number_field(10, 20, p.COU.DIVISION, {.digits = 3})
+          .label(10, 5, label("Division"))
+          .help("COUDIVIS"),
+      engines::string_field(12, 20, p.COU.CONTINENT, 10)
+          .label(12, 5, label("Continent"))
+          .help("COUCONTI"),
+      engines::string_field(14, 20, p.COU.WAZ_ZONE, 10)
+          .label(14, 5, label("WAZ-Zone"))
+          .help("COUWAZZO"),
+  };
+  engines::run_form(p, f);
+}
+
+}  // namespace talvex

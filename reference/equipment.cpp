@@ -1,0 +1,126 @@
+// Equipment: the table TBLEQU and the form UPDEQU with its output diagram, which shows whether the
+// output power is the radio's or the amplifier's by a line from that row down to the watts.
+#include "engines/browse.h"
+#include "reference/forms.h"
+#include "reference/procedures.h"
+#include "reference/screens.h"
+#include "runtime/text/strings.h"
+
+namespace talvex {
+namespace {
+
+constexpr console::NumberPicture kId{.digits = 2, .zeros = true};
+constexpr console::NumberPicture kWatts{.digits = 4};
+constexpr int kMaxId = 99;  // what two digits show
+
+std::string first15(const std::string& s) { return s.substr(0, 15); }
+
+engines::Table equipment_table(data::Program& p) {
+  engines::Table t;
+  t.frame = reference::table_frame("TBLEQU", {3, 1, 21, 80, reference::kTableAttr}, 0,
+                                   "EQUIPMENT TABLE (Sorted by Id)",
+                                   {{5, "Id", 2},
+                                    {8, "Radio", 15},
+                                    {24, "Microphone", 15},
+                                    {40, "Amplifier", 15},
+                                    {56, "Watt", 4},
+                                    {61, "Antenna", 15}},
+                                   {17, 20, 27});
+  t.frame.texts.push_back({6, 56, "Outp"});
+  t.file = &p.EQU;
+  t.key = p.EQU.ID_KY;
+  t.components = {&p.EQU.ID};
+  t.search = {{6, 5, "Search by Id:"}, 6, 19, 2};
+  t.list = {9, 5, 6, 71};
+  t.row = [&p] {
+    return engines::RowText(5, 71)
+        .put(5, engines::format_number(p.EQU.ID, kId))
+        .put(8, first15(p.EQU.RADIO))
+        .put(24, first15(p.EQU.MICROPHONE))
+        .put(40, first15(p.EQU.AMPLIFIER))
+        .put(56, engines::format_number(p.EQU.OUTPUT_WATTS, kWatts))
+        .put(61, first15(p.EQU.ANTENNA))
+        .str();
+  };
+  t.update = UPDEQU;
+  t.numbering = engines::Table::Numbering{p.EQU.ID_KY, p.EQU.ID};
+  return t;
+}
+
+// The parts of the diagram that change: each shows one text without an amplifier, the other
+// with one.
+std::vector<engines::Display> output_diagram(data::Program& p) {
+  struct Part {
+    int row, col;
+    const char* radio;
+    const char* amplifier;
+  };
+  static constexpr Part kParts[] = {
+      {10, 44, ">\xC4\xBF", "   "},
+      {11, 46, "\xB3", " "},
+      {12, 46, "\xB3", " "},
+      {13, 44, "  \xB3", ">\xC4\xBF"},
+      {15, 5, "Radio Output....", "Amplifier Output"},
+  };
+  std::vector<engines::Display> displays;
+  for (const Part& part : kParts) {
+    int width = static_cast<int>(std::string_view(part.radio).size());
+    displays.push_back({part.row, part.col, width, [&p, part] {
+                          return std::string(text::trim(p.EQU.AMPLIFIER).empty() ? part.radio
+                                                                                 : part.amplifier);
+                        }});
+  }
+  return displays;
+}
+
+// A new set is proposed the highest number + 1; past what two digits show, the lowest free one
+// (0 when every number is taken, which the range check then refuses).
+void propose_free_number(engines::FormRun& run) {
+  data::Program& p = run.p;
+  if (p.ACTION != 1 || p.EQU.ID <= kMaxId) return;
+  for (int id = 1; id <= kMaxId; ++id) {
+    p.EQU.ID = static_cast<uint8_t>(id);
+    if (!p.EQU.duplicate(p.EQU.ID_KY)) return;
+  }
+  p.EQU.ID = 0;
+}
+
+}  // namespace
+
+void TBLEQU(data::Program& p) { engines::run_table(p, equipment_table(p)); }
+
+void UPDEQU(data::Program& p) {
+  engines::Form f = reference::form("UPDEQU", "UPDATE EQUIPMENT", p.EQU, "EQUIPMNT",
+                                    {{2, 16, 24, 51, reference::kFormAttr}, 11, 21, 7, 5});
+  // The colon of the calculated label, the watts and the fixed end of the diagram.
+  for (engines::Text t :
+       std::initializer_list<engines::Text>{{15, 21, ":"},
+                                            {15, 28, "Watts"},
+                                            {15, 34, "<" + std::string(11, '\xC4') + "\xD9"},
+                                            {14, 46, "\xB3"}})
+    f.frame.texts.push_back(t);
+  auto label = [](std::string_view text) { return reference::dotted(text, 5, 21); };
+  f.fields = {
+      engines::number_field(8, 23, p.EQU.ID, kId)
+          .label(8, 5, label("Id"))
+          .help("EQUID")
+          .range(1, kMaxId)
+          .unique(p.EQU, p.EQU.ID_KY),
+      engines::string_field(10, 23, p.EQU.RADIO, 20).label(10, 5, label("Radio")).help("EQURADIO"),
+      engines::string_field(11, 23, p.EQU.MICROPHONE, 20)
+          .label(11, 5, label("Microphone"))
+          .help("EQUMICRO"),
+      engines::string_field(13, 23, p.EQU.AMPLIFIER, 20)
+          .label(13, 5, label("Amplifier"))
+          .help("EQUAMPLI"),
+      engines::number_field(15, 23, p.EQU.OUTPUT_WATTS, kWatts).help("EQUOUTPU"),
+      engines::string_field(17, 23, p.EQU.ANTENNA, 20)
+          .label(17, 5, label("Antenna"))
+          .help("EQUANTEN"),
+  };
+  f.displays = output_diagram(p);
+  f.on_open = propose_free_number;
+  engines::run_form(p, f);
+}
+
+}  // namespace talvex

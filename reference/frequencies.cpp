@@ -1,0 +1,72 @@
+// Frequencies: the tables by frequency (TBLFRQ1) and by channel (TBLFRQ2), and the form UPDFRQ.
+// Each frequency is stored once; a channel may have several entries, its "A" variant after it.
+#include "engines/browse.h"
+#include "reference/forms.h"
+#include "reference/procedures.h"
+#include "reference/screens.h"
+
+namespace talvex {
+namespace {
+
+constexpr console::NumberPicture kFrequency{.digits = 2, .decimals = 3};
+constexpr console::NumberPicture kChannel{.digits = 3, .sign = true};
+
+enum class Order { ByFrequency, ByChannel };
+
+engines::Table frequency_table(data::Program& p, Order order) {
+  bool by_frequency = order == Order::ByFrequency;
+  engines::Table t;
+  t.frame = reference::table_frame(
+      by_frequency ? "TBLFRQ1" : "TBLFRQ2", {4, 16, 20, 51, reference::kTableAttr}, 22,
+      by_frequency ? "FREQUENCY TABLE (Sorted by Frequency)"
+                   : "FREQUENCY TABLE (Sorted by Channel)",
+      {{7, "Freq.", 6}, {14, "Ch.", 5}, {20, "Remarks", 25}}, {16, 6, 13});
+  t.file = &p.FRQ;
+  if (by_frequency) {
+    t.key = p.FRQ.FREQUENCY_KY;
+    t.components = {&p.FRQ.FREQUENCY};
+    t.search = {{6, 7, "Search by Frequency:"}, 6, 28, 6, kFrequency.decimals};
+  } else {
+    t.key = p.FRQ.CHANNEL_KY;
+    t.components = {&p.FRQ.CHANNEL, &p.FRQ.A};
+    t.search = {{6, 7, "Search by Channel:"}, 6, 26, 4};
+  }
+  t.list = {9, 7, 5, 38};
+  t.row = [&p] {
+    return engines::RowText(7, 38)
+        .put(7, engines::format_number(p.FRQ.FREQUENCY, kFrequency))
+        .put(14, engines::format_number(p.FRQ.CHANNEL, kChannel))
+        .put(18, p.FRQ.A)
+        .put(20, p.FRQ.REMARK)
+        .str();
+  };
+  t.update = UPDFRQ;
+  return t;
+}
+
+}  // namespace
+
+void TBLFRQ1(data::Program& p) { engines::run_table(p, frequency_table(p, Order::ByFrequency)); }
+void TBLFRQ2(data::Program& p) { engines::run_table(p, frequency_table(p, Order::ByChannel)); }
+
+void UPDFRQ(data::Program& p) {
+  engines::Form f = reference::form("UPDFRQ", "UPDATE FREQUENCY", p.FRQ, "FREQUENC",
+                                    {{4, 18, 19, 47, reference::kFormAttr}, 9, 16, 5, 6});
+  auto label = [](std::string_view text) { return reference::dotted(text, 6, 15); };
+  f.fields = {
+      engines::number_field(8, 17, p.FRQ.FREQUENCY, kFrequency)
+          .label(8, 6, label("Frequency"))
+          .help("FRQFREQU")
+          .unique(p.FRQ, p.FRQ.FREQUENCY_KY),
+      engines::string_field(10, 17, p.FRQ.REMARK, 25)
+          .label(10, 6, label("Remarks"))
+          .help("FRQREMAR"),
+      engines::number_field(12, 17, p.FRQ.CHANNEL, kChannel)
+          .label(12, 6, label("Channel"))
+          .help("FRQCHANN"),
+      engines::string_field(12, 21, p.FRQ.A, 1).help("FRQA").one_of({"", "A"}),
+  };
+  engines::run_form(p, f);
+}
+
+}  // namespace talvex

@@ -1,0 +1,53 @@
+// IOTA references: the full-screen tables by reference (TBLIOT1) and by group (TBLIOT2), and the
+// form UPDIOT. Both keys allow repeats and neither field is checked.
+#include "engines/browse.h"
+#include "reference/forms.h"
+#include "reference/procedures.h"
+#include "reference/screens.h"
+
+namespace talvex {
+namespace {
+
+enum class Order { ById, ByGroup };
+
+engines::Table iota_table(data::Program& p, Order order) {
+  bool by_id = order == Order::ById;
+  engines::Table t;
+  t.frame = reference::table_frame(
+      by_id ? "TBLIOT1" : "TBLIOT2", {1, 1, 25, 80, reference::kTableAttr}, 37,
+      by_id ? "IOTA TABLE (Sorted by Id)" : "IOTA TABLE (Sorted by Group)",
+      {{4, "Id", 6}, {11, "Group", 67}}, {22, 21, 27});
+  t.file = &p.IOT;
+  if (by_id) {
+    t.key = p.IOT.ID_KY;
+    t.components = {&p.IOT.ID};
+    t.search = {{6, 4, "Search by Id:"}, 6, 18, 6};
+  } else {
+    t.key = p.IOT.GROUP_KY;
+    t.components = {&p.IOT.GROUP};
+    t.search = {{6, 4, "Group:"}, 6, 11, 67};
+  }
+  t.list = {9, 4, 11, 74};
+  t.row = [&p] { return engines::RowText(4, 74).put(4, p.IOT.ID).put(11, p.IOT.GROUP).str(); };
+  t.update = UPDIOT;
+  return t;
+}
+
+}  // namespace
+
+void TBLIOT1(data::Program& p) { engines::run_table(p, iota_table(p, Order::ById)); }
+void TBLIOT2(data::Program& p) { engines::run_table(p, iota_table(p, Order::ByGroup)); }
+
+void UPDIOT(data::Program& p) {
+  engines::Form f = reference::form("UPDIOT", "UPDATE IOTA", p.IOT, "IOTA",
+                                    {{5, 1, 17, 80, reference::kFormAttr}, 26, 14, 22, 4});
+  f.fields = {
+      engines::string_field(8, 11, p.IOT.ID, 6)
+          .label(8, 4, reference::dotted("Id", 4, 9))
+          .help("IOTID"),
+      engines::string_field(10, 11, p.IOT.GROUP, 67).label(10, 4, "Group:").help("IOTGROUP"),
+  };
+  engines::run_form(p, f);
+}
+
+}  // namespace talvex

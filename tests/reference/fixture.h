@@ -1,0 +1,73 @@
+// The reference files opened over a temporary station, with one-line seeding of each file.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "runtime/text/strings.h"
+#include "tests/app/fixture.h"
+
+namespace talvex::testing {
+
+class ReferenceTest : public ShellTest {
+ protected:
+  void SetUp() override { open_files(); }
+
+ public:  // the seeding is used by tables of cases too
+  // Stores the buffer as a new record and clears it again; returns the record number.
+  int32_t store(files::RecordFile& file) {
+    file.add();
+    EXPECT_EQ(file.error_code(), 0) << file.error_text();
+    int32_t number = file.record_number();
+    file.clear();
+    return number;
+  }
+  int32_t add_country(int id, const std::string& name, int division = 0,
+                      const std::string& continent = "", const std::string& waz = "") {
+    p.COU.clear();
+    p.COU.ID = static_cast<int16_t>(id);
+    p.COU.COUNTRY = text::fit(name, 25);
+    p.COU.DIVISION = static_cast<int16_t>(division);
+    p.COU.CONTINENT = text::fit(continent, 10);
+    p.COU.WAZ_ZONE = text::fit(waz, 10);
+    return store(p.COU);
+  }
+  // frequency in thousandths of a MHz: 27555 is 27.555.
+  int32_t add_frequency(int32_t frequency, int channel, const std::string& a = "",
+                        const std::string& remark = "") {
+    p.FRQ.clear();
+    p.FRQ.FREQUENCY = frequency;
+    p.FRQ.CHANNEL = static_cast<int16_t>(channel);
+    p.FRQ.A = text::fit(a, 1);
+    p.FRQ.REMARK = text::fit(remark, 25);
+    return store(p.FRQ);
+  }
+  int32_t add_iota(const std::string& id, const std::string& group) {
+    p.IOT.clear();
+    p.IOT.ID = text::fit(id, 6);
+    p.IOT.GROUP = text::fit(group, 67);
+    return store(p.IOT);
+  }
+  int32_t add_equipment(int id, const std::string& radio = "", const std::string& amplifier = "") {
+    p.EQU.clear();
+    p.EQU.ID = static_cast<uint8_t>(id);
+    p.EQU.RADIO = text::fit(radio, 20);
+    p.EQU.AMPLIFIER = text::fit(amplifier, 20);
+    return store(p.EQU);
+  }
+  int32_t add_mycall(const std::string& callsign) {
+    p.MYC.clear();
+    p.MYC.CALLSIGN = text::fit(callsign, 13);
+    return store(p.MYC);
+  }
+
+  // The records of a file in the order of one of its keys, each as what text() makes of it.
+  template <class Text>
+  std::vector<std::string> listed(files::RecordFile& file, const files::Key& key, Text text) {
+    std::vector<std::string> out;
+    file.set_position(key);
+    for (file.next(); file.error_code() == 0; file.next()) out.push_back(text());
+    return out;
+  }
+};
+
+}  // namespace talvex::testing
