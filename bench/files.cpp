@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench/contacts.h"
 #include "data/program.h"
 #include "runtime/files/key_order.h"
 #include "runtime/text/strings.h"
@@ -21,18 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace talvex;
 
-int32_t record_count() {
-  const char* n = std::getenv("TALVEX_BENCH_RECORDS");
-  return n ? std::atoi(n) : 1'000'000;
-}
-
-std::string callsign(std::mt19937& rng) {
-  static const char* prefixes[] = {"DL", "LA", "SM", "OH", "G", "F", "I", "EA", "PA", "ON", "OZ", "SP"};
-  std::string c = prefixes[rng() % std::size(prefixes)];
-  c += std::to_string(rng() % 10);
-  for (int i = 0; i < 3; ++i) c += static_cast<char>('A' + rng() % 26);
-  return c;
-}
+using bench::callsign;
+using bench::record_count;
 
 void fill_contact(data::LogFile& log, int32_t id, std::mt19937& rng) {
   log.clear();
