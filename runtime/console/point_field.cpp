@@ -26,9 +26,13 @@ int PointField::next_filled(int from, int step) const {
   return 0;
 }
 
+// The bar is painted only on a filled row: while it stands on an empty one (Down has taken it
+// through the empty rows to the bottom, or the list has emptied) no row shows it.
 void PointField::draw() {
-  for (int r = 1; r <= rows_; ++r)
-    con().paint(screen_row(row_ + r - 1), screen_col(col_), 1, width_, r == bar_ ? *active_attr() : *normal_attr());
+  for (int r = 1; r <= rows_; ++r) {
+    bool bar = r == bar_ && !empty(r);
+    con().paint(screen_row(row_ + r - 1), screen_col(col_), 1, width_, bar ? *active_attr() : *normal_attr());
+  }
 }
 
 void PointField::show() {
@@ -46,6 +50,7 @@ Move PointField::begin(Arrival) {
     bar_ = next_filled(1, 1);
     if (bar_ == 0) {
       bar_ = 1;
+      draw();  // a bar left from before the list emptied goes
       return Move::Forward;  // nothing to point at
     }
   }

@@ -353,11 +353,14 @@ TEST_F(PointTest, TheBarIsShownAndFollowsTheVariable) {
   EXPECT_FALSE(bar_on(1));
 }
 
-TEST_F(PointTest, AnEmptyListCompletesForwardAtOnce) {
-  fill(0);
+TEST_F(PointTest, AnEmptyListCompletesForwardAtOnceAndShowsNoBar) {
+  fill(2);
+  EXPECT_TRUE(bar_on(1));
+  for (int r = 1; r <= 2; ++r) w.write(9 + r, 4, std::string(51, ' '));  // the list empties
   EXPECT_EQ(form.edit(), 3);
   EXPECT_EQ(form.last_key(), 0);
   EXPECT_TRUE(script.done());
+  for (int r = 1; r <= 5; ++r) EXPECT_FALSE(bar_on(r)) << "row " << r;
 }
 
 TEST_F(PointTest, AfterDownThroughEmptyRowsTheBarComesBackToTheFirstRow) {
@@ -366,6 +369,7 @@ TEST_F(PointTest, AfterDownThroughEmptyRowsTheBarComesBackToTheFirstRow) {
   script.key(keys::kDown);
   form.edit();
   EXPECT_EQ(bar, 5);
+  for (int r = 1; r <= 5; ++r) EXPECT_FALSE(bar_on(r)) << "row " << r;  // none on the empty row 5
   script.expect_attr(13, 15, 0x70).key(keys::kEnter);  // bar on row 1 (screen row 13)
   form.edit();
   EXPECT_EQ(bar, 1);
