@@ -110,9 +110,9 @@ Move MenuField::key(int& key) {
 }
 
 // Enter chooses the highlighted item, a move back (Esc) chooses none; any other completion
-// (a completion key, a whole pass) leaves the choice as it was.
-bool MenuField::finish(Move move, int) {
-  if (move == Move::Forward) con().chosen_ = index_ + 1;
+// (a completion key, a whole pass, which completes forward with key 0) leaves the choice as it was.
+bool MenuField::finish(Move move, int key) {
+  if (move == Move::Forward && key == keys::kEnter) con().chosen_ = index_ + 1;
   if (move == Move::Back) con().chosen_ = 0;
   read();
   return true;

@@ -275,8 +275,11 @@ TEST_F(MenuTest, UpWithNoItemAboveCompletesAsEsc) {
 
 TEST_F(MenuTest, WholePassLeavesTheChoiceAlone) {
   add({{"A", 3, 3}, {"B", 6, 3}});
-  script.keys({keys::kDown, keys::kEnter});
+  form.add_completion_key(keys::kCtrlEnter);
+  script.keys({keys::kDown, keys::kEnter, keys::kUp, keys::kCtrlEnter});  // B chosen, A highlighted
   form.edit();
+  form.edit();
+  EXPECT_TRUE(highlighted(3, 3));
   form.next_field(1);
   form.whole_pass();
   while (form.in_pass()) form.edit();
