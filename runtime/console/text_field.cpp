@@ -61,7 +61,8 @@ bool TextField::type(uint8_t ch) {
 
 Move TextField::key(int& key) {
   int size = static_cast<int>(text_.size());
-  int line_start = std::min(pos_, size - 1) / width_ * width_;
+  int at = std::min(pos_, size - 1);  // past the end the cursor shows on the last character
+  int line_start = at / width_ * width_;
   auto erase_at = [&](int p) {  // the rest of the line moves up one place
     int end = p / width_ * width_ + width_;
     text_.erase(static_cast<size_t>(p), 1);
@@ -76,9 +77,9 @@ Move TextField::key(int& key) {
       case keys::kEsc: case keys::kShiftTab: return Move::Back;
       case keys::kLeft: move_to(pos_ - 1); break;
       case keys::kRight: move_to(pos_ + 1); break;
-      case keys::kUp: if (pos_ - width_ >= 0) pos_ -= width_; break;
+      case keys::kUp: if (at - width_ >= 0) pos_ = at - width_; break;
       case keys::kDown: if (pos_ + width_ < size) pos_ += width_; break;
-      case keys::kPgUp: pos_ = std::max(pos_ - rows_ * width_, pos_ % width_); break;
+      case keys::kPgUp: pos_ = std::max(at - rows_ * width_, at % width_); break;
       case keys::kPgDn: while (pos_ + width_ < size && pos_ < line_start + rows_ * width_) pos_ += width_; break;
       case keys::kHome: pos_ = line_start; break;
       case keys::kEnd:

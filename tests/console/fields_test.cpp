@@ -410,6 +410,20 @@ TEST_F(TextTest, NothingCanBeTypedBeyondTheLastLine) {
   EXPECT_EQ(form.next(), 1);
 }
 
+// From just after the last character of line 18, Up and PgUp move as from that character.
+TEST_F(TextTest, UpFromTheEndOfTheLastLineGoesToTheLineAbove) {
+  script.type(std::string(918, 'x')).expect_cursor(20, 66);
+  script.key(keys::kUp).expect_cursor(19, 66).type("U").key(keys::kTab);
+  form.edit();
+  EXPECT_EQ(memo[16 * 51 + 50], 'U');
+
+  form.show_all();
+  form.next_field(2);
+  script.type(std::string(918, 'x')).key(keys::kPgUp).expect_cursor(16, 66).type("P").key(keys::kTab);
+  form.edit();
+  EXPECT_EQ(memo[12 * 51 + 50], 'P');
+}
+
 TEST_F(TextTest, LineEditingKeys) {
   memo.replace(0, 5, "HELLO");
   memo.replace(51, 5, "WORLD");
