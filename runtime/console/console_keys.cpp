@@ -125,10 +125,12 @@ int Console::edit_key(Layout& layout) {
   for (;;) {
     int timeout = kForever;
     if (idle_) {
-      int32_t now = backend_.clock();
       int32_t due = idle_interval_ * 100;
+      int32_t now = backend_.clock();
       if (idle_last_ < 0 || now - idle_last_ >= due || now < idle_last_) call_idle();
-      timeout = idle_ ? std::max(kIdleTick, due) : kForever;
+      // The next call is due an interval after the last one, however many keys came meanwhile.
+      int32_t since = std::max(0, backend_.clock() - idle_last_);  // 0 across midnight
+      if (idle_) timeout = std::max(kIdleTick, due - since);
     }
     layout.place_cursor();
     int code = next_key(timeout);

@@ -112,6 +112,16 @@ TEST_F(IdleTest, CalledWhileTheEditWaitsAtItsInterval) {
   ASSERT_EQ(calls.size(), 3u);  // at 0, 2 and 4 seconds of a 5-second wait
   EXPECT_EQ(calls[1] - calls[0], 200);
   EXPECT_EQ(calls[2] - calls[1], 200);
+
+  // A key typed meanwhile does not put the next call off.
+  calls.clear();
+  con.set_idle([&] { calls.push_back(con.clock()); }, 2);
+  script.wait(150).key('A').wait(300).key(keys::kEnter);
+  form.next_field(2);
+  form.edit();
+  ASSERT_EQ(calls.size(), 3u);  // at 0, 2 and 4 seconds
+  EXPECT_EQ(calls[1] - calls[0], 200);
+  EXPECT_EQ(calls[2] - calls[1], 200);
 }
 
 TEST_F(IdleTest, HotKeyProcedureOpensAScreenFromInsideTheWaitingEdit) {
