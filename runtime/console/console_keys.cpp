@@ -1,7 +1,6 @@
 // The keyboard: the type-ahead the program can replace, keys taken from the backend, the wait of
 // an edit that calls the idle procedure, and the completion keys of the waiting screen.
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "runtime/console/console.h"
@@ -17,11 +16,11 @@ constexpr size_t kTypeaheadMax = 15;
 constexpr int kIdleTick = 5;  // an idle procedure "as often as possible" runs every 50 ms
 
 // Extended keystrokes (character 0) by scan code.
-constexpr std::array<std::pair<uint8_t, int>, 15> kExtended{{
+constexpr std::pair<uint8_t, int> kExtended[] = {
     {15, keys::kShiftTab}, {71, keys::kHome}, {72, keys::kUp}, {73, keys::kPgUp},
     {75, keys::kLeft}, {77, keys::kRight}, {79, keys::kEnd}, {80, keys::kDown},
     {81, keys::kPgDn}, {82, keys::kIns}, {83, keys::kDel}, {118, keys::kCtrlPgDn},
-    {132, keys::kCtrlPgUp}, {0, 0}, {0, 0}}};
+    {132, keys::kCtrlPgUp}};
 
 // Alt with a letter: the scan codes of the letter keys, in QWERTY rows.
 constexpr std::string_view kAltRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
@@ -33,7 +32,7 @@ int extended_code(uint8_t scan) {
   if (scan >= 94 && scan <= 103) return keys::F(scan - 93) + keys::kCtrlF;
   if (scan >= 104 && scan <= 113) return keys::F(scan - 103) + keys::kAltF;
   for (auto [s, code] : kExtended)
-    if (s != 0 && s == scan) return code;
+    if (s == scan) return code;
   for (int i = 0; i < 3; ++i) {
     int at = scan - kAltRowStart[i];
     if (at >= 0 && at < static_cast<int>(kAltRows[i].size())) return keys::alt(kAltRows[i][at]);

@@ -60,8 +60,6 @@ class Field {
   virtual bool changed() const { return false; }
   // Where the cursor stands while the field waits, if it shows one.
   virtual std::optional<std::pair<int, int>> cursor() const { return std::nullopt; }
-  // Whether the field is a pass-through field (no width, completes at once).
-  virtual bool passes() const { return false; }
 
   Console& con() const;
   int screen_row(int r) const;  // layout-relative to screen coordinates
@@ -90,7 +88,6 @@ class PassField final : public Field {
  private:
   Move begin(Arrival arrival) override { return arrival == Arrival::Back ? Move::Back : Move::Forward; }
   Move key(int&) override { return Move::None; }
-  bool passes() const override { return true; }
 };
 
 // Text typed over a picture: strings, numbers, dates, times; or a display-only text.

@@ -81,7 +81,7 @@ ScriptBackend& ScriptBackend::expect_attr(int row, int col, uint8_t attr, int le
                    " for " + std::to_string(length),
                [=](const ScreenImage& s) {
                  for (int c = col; c < col + length; ++c)
-                   if (s.at(row, c).attr != attr) return false;
+                   if (c > kCols || s.at(row, c).attr != attr) return false;
                  return true;
                });
 }

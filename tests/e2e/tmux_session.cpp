@@ -21,7 +21,11 @@ int run(const std::vector<std::string>& argv, std::string& output) {
   args.push_back(nullptr);
 
   pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid < 0) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    throw std::runtime_error("fork failed");
+  }
   if (pid == 0) {
     dup2(pipe_fds[1], STDOUT_FILENO);
     int null = open("/dev/null", O_WRONLY);
