@@ -169,7 +169,7 @@ int TerminalBackend::read_key(int timeout_hundredths) {
       decoder_.expire(decoded);
       keys_.insert(keys_.end(), decoded.begin(), decoded.end());
     }
-    if (!keys_.empty()) {
+    if (deliverable()) {
       int key = keys_.front();
       keys_.pop_front();
       return key;
@@ -180,8 +180,12 @@ int TerminalBackend::read_key(int timeout_hundredths) {
 }
 
 void TerminalBackend::nap() {
-  if (keys_.empty()) wait_input(Clock::now() + std::chrono::milliseconds(10));
+  if (!deliverable()) wait_input(Clock::now() + std::chrono::milliseconds(10));
 }
+
+// Keys typed while the terminal is too small (the operator sees only the notice) wait until a
+// resize shows the screen again, so that nothing acts on a screen no one can see.
+bool TerminalBackend::deliverable() const { return !keys_.empty() && output_.fits(); }
 
 void TerminalBackend::wait_input(Clock::time_point until) {
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();

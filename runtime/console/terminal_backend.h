@@ -39,6 +39,7 @@ class TerminalBackend final : public Backend {
   // Waits at most until for input and decodes it; handles a resize that comes meanwhile.
   void wait_input(Clock::time_point until);
   void apply_resize();
+  bool deliverable() const;
   void write_all(std::string_view bytes);
 
   int in_;
