@@ -93,31 +93,39 @@ bool Database::open(const std::filesystem::path& file) {
   return true;
 }
 
+// Creates the file, or builds in an existing one that holds no page (what an interrupted creation
+// leaves); a file with anything in it is never taken over.
 bool Database::create(const std::filesystem::path& file) {
   close();
-  struct stat st;
-  if (::stat(file.c_str(), &st) == 0) {
+  // O_EXCL: a file that appears meanwhile is not ours to remove on failure.
+  int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+  if (fd < 0 && errno != EEXIST) {
+    session_.set_error(missing_code(file, errno));
+    return false;
+  }
+  bool made = fd >= 0;
+  if (made) ::close(fd);
+  if (!connect(file)) {
+    if (!made && session_.error_code() != FILE_IN_USE) session_.set_error(FILE_EXISTS);
+    return false;
+  }
+  if (!made && !holds_nothing()) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    close();
     session_.set_error(FILE_EXISTS);
     return false;
   }
-  // O_EXCL: a file that appears meanwhile is never taken over.
-  int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
-  if (fd < 0) {
-    session_.set_error(errno == EEXIST ? FILE_EXISTS : missing_code(file, errno));
-    return false;
-  }
-  ::close(fd);
   std::string sql = "PRAGMA application_id = " + std::to_string(APPLICATION_ID) +
                     "; PRAGMA user_version = " + std::to_string(STORAGE_VERSION) + "; " +
                     table_sql(def_, def_.name);
-  bool ok = connect(file) && exec(sql) && create_indexes() && exec("COMMIT") &&
-            exec("PRAGMA journal_mode = WAL") && exec("PRAGMA synchronous = FULL");
+  bool ok = exec(sql) && create_indexes() && exec("COMMIT") && exec("PRAGMA journal_mode = WAL") &&
+            exec("PRAGMA synchronous = FULL");
   if (!ok) {
     int code = session_.error_code();
     std::string text = session_.error_text();
     close();
     std::filesystem::remove(file.string() + "-wal");
-    ::unlink(file.c_str());
+    if (made) ::unlink(file.c_str());
     session_.set_error(code, text);
     return false;
   }
@@ -146,7 +154,7 @@ bool Database::check_ours() {
     id = sqlite3_column_int(st, 0);
   int rc = sqlite3_finalize(st);
   if (rc != SQLITE_OK) return fail(rc), false;
-  if (id != APPLICATION_ID) return session_.set_error(NOT_A_DATA_FILE), false;
+  if (id != APPLICATION_ID) return session_.set_error(holds_nothing() ? NO_DATA_FILE : NOT_A_DATA_FILE), false;
 
   std::map<std::string, std::string> columns;  // name -> declared type
   std::string sql = "SELECT name, type FROM pragma_table_info(?1)";
@@ -168,6 +176,14 @@ bool Database::check_ours() {
   if (!fields_ok) return session_.set_error(NOT_A_DATA_FILE), false;
   if (def_.memo_size && !has(def_.memo_name, "TEXT")) return session_.set_error(NO_MEMO_FILE), false;
   return true;
+}
+
+// The database has no page at all: an empty file, or one whose creation was cut off and rolled
+// back. It holds no data, so it counts as no data file and create may build in it. Asked under
+// the lock, after SQLite has rolled back a hot journal (which truncates the file).
+bool Database::holds_nothing() {
+  struct stat st;
+  return ::stat(sqlite3_db_filename(db_, "main"), &st) == 0 && st.st_size == 0;
 }
 
 // The indexes on the table are exactly the keys of the definition, as the SQL that made them.

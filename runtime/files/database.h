@@ -59,6 +59,7 @@ class Database {
   bool connect(const std::filesystem::path& file);
   bool exec(const std::string& sql);
   bool check_ours();
+  bool holds_nothing();
   bool keys_match();
   bool drop_indexes();
   bool create_indexes();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/runtime/files_fixture.h"
@@ -115,7 +116,6 @@ TEST_F(Errors, FilesThatAreNotOursAreReportedAndLeftAlone) {
   sqlite3_close(db);
   const std::pair<const char*, std::string> cases[] = {
       {"text", "QSO 1 DL1ABC\n"},
-      {"empty", ""},
       {"foreign database", contents(foreign_db)},
   };
   auto& log = files.LOG;
@@ -131,6 +131,48 @@ TEST_F(Errors, FilesThatAreNotOursAreReportedAndLeftAlone) {
     EXPECT_NE(log.error_code(), 0);
     EXPECT_EQ(contents(station.file("LOGBOOK")), bytes);
     EXPECT_FALSE(std::filesystem::exists(station.file("LOGBOOK").string() + "-wal"));
+  }
+}
+
+// What a creation cut off by a crash or power loss leaves: an empty file, or a database whose
+// first transaction never committed (its pages spilled, its journal hot). Neither holds data.
+TEST_F(Errors, AFileWithoutDataIsNoDataFileAndCreateBuildsInIt) {
+  auto cut_off_creation = [&] {
+    pid_t child = ::fork();
+    if (child == 0) {
+      sqlite3* db = nullptr;
+      sqlite3_open(station.file("LOGBOOK").c_str(), &db);
+      sqlite3_exec(db,
+                   "PRAGMA cache_size = 1; BEGIN; CREATE TABLE t (x);"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                   " INSERT INTO t SELECT randomblob(900) FROM n",
+                   nullptr, nullptr, nullptr);
+      ::_exit(0);  // no commit, no close
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_GT(std::filesystem::file_size(station.file("LOGBOOK")), 0u);
+    ASSERT_TRUE(std::filesystem::exists(station.file("LOGBOOK").string() + "-journal"));
+  };
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"empty file", [&] { std::ofstream(station.file("LOGBOOK"), std::ios::trunc); }},
+      {"creation cut off", cut_off_creation},
+  };
+  auto& log = files.LOG;
+  for (const auto& [what, leave] : cases) {
+    SCOPED_TRACE(what);
+    log.close();
+    std::filesystem::remove(station.file("LOGBOOK"));
+    leave();
+    log.open();
+    EXPECT_EQ(log.error_code(), NO_DATA_FILE);
+    log.create();
+    ASSERT_EQ(log.error_code(), 0) << log.error_text();
+    add_qso(1, "DL1ABC");
+    log.close();
+    log.open();
+    ASSERT_EQ(log.error_code(), 0) << log.error_text();
+    EXPECT_EQ(log.count(), 1);
   }
 }
 
