@@ -221,12 +221,14 @@ bool Database::create_indexes() {
   return true;
 }
 
-// Runs work inside a savepoint, so that it is all or nothing, inside a batch or not.
+// Runs work that reads the whole table and builds the keys inside a savepoint, so that it is all
+// or nothing, inside a batch or not. Damage found on the way lies in the data itself: building
+// the keys again cannot mend it, so it is reported as such rather than as keys to rebuild.
 bool Database::in_savepoint(bool (Database::*work)()) {
   if (!exec("SAVEPOINT whole_file")) return false;
   if ((this->*work)() && exec("RELEASE whole_file")) return true;
-  int code = session_.error_code();
-  std::string text = session_.error_text();
+  int code = session_.error_code() == KEYS_MUST_BE_REBUILT ? FILE_DAMAGED : session_.error_code();
+  std::string text = code == FILE_DAMAGED ? std::string(error_text_of(code)) : session_.error_text();
   sqlite3_exec(db_, "ROLLBACK TO whole_file; RELEASE whole_file", nullptr, nullptr, nullptr);
   session_.set_error(code, text);
   return false;

@@ -70,6 +70,26 @@ TEST_F(Errors, AMissingOrChangedKeyMustBeRebuilt) {
   }
 }
 
+// Garbage over the table's pages: the keys cannot be built from it, which is told apart from a
+// key that only has to be rebuilt.
+TEST_F(Errors, DamagedDataIsNotReportedAsKeysToRebuild) {
+  for (int i = 1; i <= 40; ++i) add_qso(i, "CALL" + std::to_string(i), i, std::string(900, 'm'));
+  auto& log = files.LOG;
+  log.close();
+  {
+    std::fstream f(station.file("LOGBOOK"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(3 * 4096);
+    f << std::string(6 * 4096, '\xA5');
+  }
+  log.open();
+  ASSERT_EQ(log.error_code(), 0) << "open reads only the schema";
+  log.rebuild_keys();
+  EXPECT_EQ(log.error_code(), FILE_DAMAGED);
+  EXPECT_EQ(log.error_text(), "FILE IS DAMAGED");
+  log.pack();
+  EXPECT_EQ(log.error_code(), FILE_DAMAGED);
+}
+
 TEST_F(Errors, MissingMemoStore) {
   add_qso(1, "A", 0, "memo");
   auto& log = files.LOG;
