@@ -7,6 +7,15 @@
 #include "runtime/text/strings.h"
 
 namespace talvex::files {
+namespace {
+
+int bind(sqlite3_stmt* stmt, int index, const Value& v) {
+  if (const auto* i = std::get_if<int64_t>(&v)) return sqlite3_bind_int64(stmt, index, *i);
+  const auto& s = std::get<std::string>(v);
+  return sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+}
+
+}  // namespace
 
 std::string encode_text(std::string_view cp437, size_t size) {
   std::string_view s = text::clip(cp437.substr(0, std::min(cp437.size(), size)));
@@ -58,10 +67,10 @@ Value column_value(sqlite3_stmt* row, int col) {
   return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(row, col)));
 }
 
-int bind(sqlite3_stmt* stmt, int index, const Value& v) {
-  if (const auto* i = std::get_if<int64_t>(&v)) return sqlite3_bind_int64(stmt, index, *i);
-  const auto& s = std::get<std::string>(v);
-  return sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+int bind_all(sqlite3_stmt* stmt, const std::vector<Value>& values) {
+  int param = 1;
+  for (const Value& v : values) bind(stmt, param++, v);
+  return param;
 }
 
 }  // namespace talvex::files

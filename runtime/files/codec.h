@@ -29,7 +29,8 @@ void decode_text(sqlite3_stmt* row, int col, std::string& member, size_t size);
 // Column col of a row as a Value (integer or text), for positions.
 Value column_value(sqlite3_stmt* row, int col);
 
-// Binds a value to parameter index (1-based); the value must outlive the statement's step.
-int bind(sqlite3_stmt* stmt, int index, const Value& v);
+// Binds the values to parameters 1..n, returning n + 1, the next parameter. The values must
+// outlive the statement's step.
+int bind_all(sqlite3_stmt* stmt, const std::vector<Value>& values);
 
 }  // namespace talvex::files

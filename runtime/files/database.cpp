@@ -74,10 +74,8 @@ bool Database::open(const std::filesystem::path& file) {
   }
   if (!connect(file)) return false;
   if (!check_ours()) {
-    int code = session_.error_code();
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     close();
-    session_.set_error(code);
     return false;
   }
   needs_rebuild_ = !keys_match();
@@ -121,12 +119,9 @@ bool Database::create(const std::filesystem::path& file) {
   bool ok = exec(sql) && create_indexes() && exec("COMMIT") && exec("PRAGMA journal_mode = WAL") &&
             exec("PRAGMA synchronous = FULL");
   if (!ok) {
-    int code = session_.error_code();
-    std::string text = session_.error_text();
     close();
     std::filesystem::remove(file.string() + "-wal");
     if (made) ::unlink(file.c_str());
-    session_.set_error(code, text);
     return false;
   }
   sync_directory(file.parent_path());
@@ -227,10 +222,8 @@ bool Database::create_indexes() {
 bool Database::in_savepoint(bool (Database::*work)()) {
   if (!exec("SAVEPOINT whole_file")) return false;
   if ((this->*work)() && exec("RELEASE whole_file")) return true;
-  int code = session_.error_code() == KEYS_MUST_BE_REBUILT ? FILE_DAMAGED : session_.error_code();
-  std::string text = code == FILE_DAMAGED ? std::string(error_text_of(code)) : session_.error_text();
   sqlite3_exec(db_, "ROLLBACK TO whole_file; RELEASE whole_file", nullptr, nullptr, nullptr);
-  session_.set_error(code, text);
+  if (session_.error_code() == KEYS_MUST_BE_REBUILT) session_.set_error(FILE_DAMAGED);
   return false;
 }
 
@@ -275,10 +268,7 @@ bool Database::begin() {
 bool Database::commit() {
   if (batch_depth_ == 0 || --batch_depth_ > 0) return session_.clear_error(), true;
   if (exec("COMMIT")) return session_.clear_error(), true;
-  int code = session_.error_code();
-  std::string text = session_.error_text();
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  session_.set_error(code, text);
   return false;
 }
 

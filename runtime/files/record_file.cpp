@@ -164,8 +164,7 @@ int RecordFile::run_seek(Seek kind, bool load_row) {
   Query q(impl_->db, impl_->db.seek_statement(pos.order, kind));
   if (!q) return SQLITE_ERROR;
   if (kind != Seek::FIRST && kind != Seek::LAST) {
-    int param = 1;
-    for (const Value& v : pos.values) bind(q.get(), param++, v);
+    int param = bind_all(q.get(), pos.values);
     if (kind >= Seek::SAME_GE && kind <= Seek::SAME_LT) sqlite3_bind_int64(q.get(), param, pos.recno);
   }
   int rc = q.step();
@@ -282,8 +281,7 @@ void RecordFile::read(const Key& key) {
   Query q(impl_->db, impl_->db.seek_statement(key.index_, Seek::EQUAL));
   if (!q) return;
   std::vector<Value> values = key_values(key.index_);
-  int param = 1;
-  for (const Value& v : values) bind(q.get(), param++, v);
+  bind_all(q.get(), values);
   int rc = q.step();
   if (rc == SQLITE_ROW) load(q.get()), session_.clear_error();
   else if (rc == SQLITE_DONE) session_.set_error(RECORD_NOT_FOUND);
@@ -313,19 +311,15 @@ void RecordFile::set_position_at(const Key& key, int32_t record_number) {
   session_.clear_error();
 }
 
-void RecordFile::next() {
+void RecordFile::read_along(bool forward) {
   if (!ready()) return;
-  int rc = seek(true, true);
+  int rc = seek(forward, true);
   if (rc == SQLITE_ROW) session_.clear_error();
   else if (rc == SQLITE_DONE) session_.set_error(RECORD_NOT_AVAILABLE);
 }
 
-void RecordFile::previous() {
-  if (!ready()) return;
-  int rc = seek(false, true);
-  if (rc == SQLITE_ROW) session_.clear_error();
-  else if (rc == SQLITE_DONE) session_.set_error(RECORD_NOT_AVAILABLE);
-}
+void RecordFile::next() { read_along(true); }
+void RecordFile::previous() { read_along(false); }
 
 void RecordFile::skip(int count) {
   if (!ready()) return;
@@ -341,23 +335,18 @@ void RecordFile::skip(int count) {
   session_.clear_error();
 }
 
-bool RecordFile::at_end() {
+// Whether a read in that direction would fail; the position stays where it is.
+bool RecordFile::at_edge(bool forward) {
   if (!ready()) return true;
   Position saved = impl_->pos;
-  int rc = seek(true, false);
+  int rc = seek(forward, false);
   impl_->pos = std::move(saved);
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) session_.clear_error();
   return rc != SQLITE_ROW;
 }
 
-bool RecordFile::at_start() {
-  if (!ready()) return true;
-  Position saved = impl_->pos;
-  int rc = seek(false, false);
-  impl_->pos = std::move(saved);
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) session_.clear_error();
-  return rc != SQLITE_ROW;
-}
+bool RecordFile::at_end() { return at_edge(true); }
+bool RecordFile::at_start() { return at_edge(false); }
 
 // --- Writing.
 
@@ -366,7 +355,7 @@ void RecordFile::add() {
   Query q(impl_->db, impl_->db.statement(Statement::INSERT));
   if (!q) return;
   std::vector<Value> values = record_values();
-  for (size_t i = 0; i < values.size(); ++i) bind(q.get(), static_cast<int>(i) + 1, values[i]);
+  bind_all(q.get(), values);
   if (q.step() != SQLITE_DONE) return;
   impl_->current = sqlite3_last_insert_rowid(impl_->db.handle());
   Position& pos = impl_->pos;
@@ -382,8 +371,7 @@ void RecordFile::put() {
   Query q(impl_->db, impl_->db.statement(Statement::UPDATE));
   if (!q) return;
   std::vector<Value> values = record_values();
-  for (size_t i = 0; i < values.size(); ++i) bind(q.get(), static_cast<int>(i) + 1, values[i]);
-  sqlite3_bind_int64(q.get(), static_cast<int>(values.size()) + 1, impl_->current);
+  sqlite3_bind_int64(q.get(), bind_all(q.get(), values), impl_->current);
   if (q.step() != SQLITE_DONE) return;
   if (sqlite3_changes(impl_->db.handle()) == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
   session_.clear_error();
@@ -422,9 +410,7 @@ bool RecordFile::duplicate(const Key& key) {
   Query q(impl_->db, impl_->db.duplicate_statement(key.index_));
   if (!q) return false;
   std::vector<Value> values = key_values(key.index_);
-  int param = 1;
-  for (const Value& v : values) bind(q.get(), param++, v);
-  sqlite3_bind_int64(q.get(), param, impl_->current);
+  sqlite3_bind_int64(q.get(), bind_all(q.get(), values), impl_->current);
   int rc = q.step();
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) session_.clear_error();
   return rc == SQLITE_ROW;

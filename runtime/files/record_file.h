@@ -175,6 +175,8 @@ class RecordFile {
   void place_at(sqlite3_stmt* row);
   int run_seek(Seek kind, bool load_row);
   int seek(bool forward, bool load_row);
+  void read_along(bool forward);
+  bool at_edge(bool forward);
 
   Session& session_;
   FileDef def_;
