@@ -95,7 +95,6 @@ bool Database::open(const std::filesystem::path& file) {
 // leaves); a file with anything in it is never taken over.
 bool Database::create(const std::filesystem::path& file) {
   close();
-  // O_EXCL: a file that appears meanwhile is not ours to remove on failure.
   int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
   if (fd < 0 && errno != EEXIST) {
     session_.set_error(missing_code(file, errno));
@@ -116,12 +115,12 @@ bool Database::create(const std::filesystem::path& file) {
   std::string sql = "PRAGMA application_id = " + std::to_string(APPLICATION_ID) +
                     "; PRAGMA user_version = " + std::to_string(STORAGE_VERSION) + "; " +
                     table_sql(def_, def_.name);
+  // On failure the file is left as the rollback leaves it, empty, for the next create to build
+  // in: removing it after the lock is gone could remove another program's file.
   bool ok = exec(sql) && create_indexes() && exec("COMMIT") && exec("PRAGMA journal_mode = WAL") &&
             exec("PRAGMA synchronous = FULL");
   if (!ok) {
     close();
-    std::filesystem::remove(file.string() + "-wal");
-    if (made) ::unlink(file.c_str());
     return false;
   }
   sync_directory(file.parent_path());
