@@ -83,8 +83,9 @@ class RecordFile {
   Session& session() { return session_; }
 
   // --- The file. open: errors NO_DATA_FILE, KEYS_MUST_BE_REBUILT (the file stays open for
-  // rebuild_keys), NO_MEMO_FILE and the others. create: a new empty file, left open; never over
-  // an existing file. rebuild_keys: every key dropped and built again from the data, left open.
+  // rebuild_keys), NO_MEMO_FILE and the others; a file without a single page (what a cut-off
+  // create leaves) is NO_DATA_FILE. create: a new empty file, left open; never over a file that
+  // holds anything. rebuild_keys: every key dropped and built again from the data, left open.
   // pack: records renumbered 1..n in record order without gaps, keys rebuilt, space reclaimed.
   void open();
   void create();
