@@ -143,8 +143,11 @@ bool Browser::list(int key) {
 }
 
 // The incremental search: typed characters and Backspace build the text; quick typing is
-// collected before the file is searched. True when the key needs nothing more.
+// collected before the file is searched. True when the key needs nothing more. Any other key
+// empties the text and is acted on after the wait even when typing follows at once (Ins and
+// the new record's first characters).
 bool Browser::collect(int key) {
+  bool typing = keys::is_printable(key) || key == keys::kBackspace;
   if (keys::is_printable(key)) {
     if (static_cast<int>(search_.size()) < t_.search.length) search_.push_back(static_cast<char>(key));
   } else if (key == keys::kBackspace) {
@@ -156,9 +159,10 @@ bool Browser::collect(int key) {
   console::Window& w = window_.window();
   p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1 + static_cast<int>(search_.size()));
   int waiting = p_.con.key_within(kSearchWait);
+  if (!typing) return false;
   if (keys::is_printable(waiting) || waiting == keys::kBackspace) return true;
   if (!search_.empty()) page_.search(search_);
-  return keys::is_printable(key) || key == keys::kBackspace;
+  return true;
 }
 
 void Browser::act(int key) {

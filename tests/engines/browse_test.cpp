@@ -177,6 +177,19 @@ TEST_F(BrowseTable, InsAddsWithTheNextNumberAndShowsTheNewRecordUnderTheBar) {
   EXPECT_EQ(p.COU.ID, 8);
 }
 
+// Typing at once after Ins is the start of the new record, not a search.
+TEST_F(BrowseTable, InsFollowedAtOnceByTypingOpensTheFormWithTheTyping) {
+  add_country(3, name(1));
+  script.key(kIns).type("9").key(kEnter).type("Country 01x").key(kCtrlEnter);
+  script.type("EU").key(kEnter);
+  expect_page({name(1), "Country 01x"}, 2);
+  script.key(kCtrlEsc);
+  run(table());
+  p.COU.COUNTRY = text::fit("Country 01x", 25);
+  p.COU.read(p.COU.COUNTRY_KY);
+  EXPECT_EQ(p.COU.ID, 9);
+}
+
 TEST_F(BrowseTable, EmptyFileOpensTheFormForAnAdd) {
   script.expect_text(form_row(6), kFormFieldCol, "  1").key(kCtrlEsc);  // abandoned: the table is left
   run(table());
