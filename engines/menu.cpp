@@ -33,9 +33,9 @@ void run_menu(data::Program& p, const MenuDef& menu, const MenuHooks& hooks) {
   f.pass();
   f.menu(value, std::move(cells), menu.width).colours(kMenuAttr, kHighlightAttr);
   p.con.cursor_off();
-  if (hooks.setup) hooks.setup(w, f);
-  else draw_frame(w, menu);
+  if (!hooks.setup) draw_frame(w, menu);
   f.show_all();
+  if (hooks.setup) hooks.setup(w, f);  // its signal sounds over the items already shown
   for (;;) {
     if (hooks.each_pass) hooks.each_pass(f);
     f.clear_completion_keys();

@@ -41,7 +41,7 @@ struct MenuDef {
 
 // What a menu does beyond choosing (the main menu): draw its own screen instead of the frame,
 // title and tag, and do its start-up work (adding display fields to the layout), once after the
-// screen opens; then work again before every wait for a key.
+// screen opens with its items shown; then work again before every wait for a key.
 struct MenuHooks {
   std::function<void(console::Window&, console::Layout&)> setup;
   std::function<void(console::Layout&)> each_pass;

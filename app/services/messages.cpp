@@ -50,7 +50,8 @@ void MSG(data::Program& p, std::string_view message) {
   if (kind == Kind::Pause) {
     consume_key(con);
   } else if (kind != Kind::Other) {
-    if (DELAY(p, kShownFor) != 0) consume_key(con);
+    DELAY(p, kShownFor);  // returns at once when the wait would pass midnight
+    if (con.key_waiting() != 0) consume_key(con);
   } else {
     con.present();  // shown, if only for a moment
   }

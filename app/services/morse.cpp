@@ -43,6 +43,7 @@ void send(console::Console& con, std::string_view elements) {
 
 void MORSE(data::Program& p, std::string_view character) {
   if (p.SYS.MASTER_SOUND == 0 || character.empty()) return;
+  p.con.present();  // tones hold the program: what they signal is on the screen first
   char c = text::upper(character.substr(0, 1))[0];
   if (c == '.') {
     p.con.tone(kHz, kBeep);

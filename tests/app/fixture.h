@@ -1,5 +1,6 @@
 // A program context over a temporary station directory and a scripted console that keeps every
-// screen the program presents (start-up shows progress without waiting for keys).
+// screen the program presents (start-up shows progress without waiting for keys) and the screen
+// the operator sees as each tone sounds.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -21,7 +22,12 @@ class RecordingBackend : public console::ScriptBackend {
     ScriptBackend::present(image);
     presented.push_back(image);
   }
+  void tone(int hz, int hundredths) override {
+    ScriptBackend::tone(hz, hundredths);
+    seen_at_tone.push_back(presented.empty() ? console::ScreenImage{} : presented.back());
+  }
   std::vector<console::ScreenImage> presented;
+  std::vector<console::ScreenImage> seen_at_tone;
 };
 
 class ShellTest : public ::testing::Test {

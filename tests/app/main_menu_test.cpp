@@ -86,6 +86,10 @@ TEST_F(MainMenu, UnknownCountryShowsAClearedCountryRecord) {
   EXPECT_TRUE(script.done()) << script.remaining();
   EXPECT_EQ(script.tones(), (std::vector<console::Tone>{{0, 10}, {1000, 20}, {0, 10}, {1000, 10}, {0, 10},
                                                          {1000, 20}, {0, 10}}));  // "K"
+  const console::ScreenImage& heard = script.seen_at_tone.front();  // K over the opened menu
+  EXPECT_EQ(shown(heard, 3, 33, 16), "TALVEX MAIN MENU");
+  EXPECT_EQ(shown(heard, 7, 5, 15), text::centre("Exit", 15));
+  EXPECT_EQ(heard.at(7, 5).attr, engines::kHighlightAttr);
 }
 
 TEST_F(MainMenu, PanelIsRebuiltAfterEveryPass) {

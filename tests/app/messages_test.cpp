@@ -11,9 +11,9 @@ namespace {
 using console::Tone;
 
 // Tones written compactly: "t10" a 1000 Hz tone of 10 hundredths, "s20" a silent pause of 20.
-std::vector<Tone> tones(const std::string& spec) {
+std::vector<Tone> tones(const std::string& written) {
   std::vector<Tone> out;
-  std::istringstream in(spec);
+  std::istringstream in(written);
   for (std::string t; in >> t;) out.push_back({t[0] == 't' ? 1000 : 0, std::stoi(t.substr(1))});
   return out;
 }
@@ -68,6 +68,7 @@ TEST_F(Messages, KindsSignalAndWaitThenCloseTheWindow) {
   for (const Case& c : cases) {
     con.write(24, 1, std::string(80, 'x'), 0x07);
     script.clear_tones();
+    script.seen_at_tone.clear();
     if (c.wait) {
       std::string want = text::centre(c.message, 76);
       script.expect_text(24, 3, want).expect_attr(24, 3, 0x3E, 76).expect_attr(23, 1, 0x3F, 80).wait(c.wait);
@@ -77,6 +78,9 @@ TEST_F(Messages, KindsSignalAndWaitThenCloseTheWindow) {
     int waited = con.clock() - start;
     for (const Tone& t : script.tones()) waited -= t.hundredths;
     EXPECT_EQ(script.tones(), tones(c.signal)) << c.message;
+    if (!script.seen_at_tone.empty()) {  // the signal sounds with the message already on the screen
+      EXPECT_EQ(shown(script.seen_at_tone.front(), 24, 3, 76), text::centre(c.message, 76)) << c.message;
+    }
     EXPECT_GE(waited, c.wait) << c.message;
     EXPECT_LE(waited, c.wait + 2) << c.message;
     EXPECT_EQ(con.read_text(24, 1, 80), std::string(80, 'x')) << c.message;
@@ -94,6 +98,13 @@ TEST_F(Messages, AKeyEndsAMessageAndIsConsumedWithoutBecomingTheLastKey) {
     EXPECT_EQ(con.key_waiting(), 0) << message;
     EXPECT_EQ(con.last_key(), keys::F(2)) << message;
   }
+}
+
+TEST_F(Messages, AKeyWaitingWhenTheWaitWouldPassMidnightIsConsumed) {
+  script.at(23, 59, 58).key('Q');
+  MSG(p, "ERROR: x");
+  EXPECT_EQ(con.key_waiting(), 0);
+  EXPECT_TRUE(script.done()) << script.remaining();
 }
 
 TEST_F(Messages, PauseWaitsAsLongAsItTakes) {
