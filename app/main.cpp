@@ -1,6 +1,7 @@
 // The talvex program: takes the terminal over, runs the start-up procedure (which runs the main
 // menu) and gives the terminal back on every way out. The files close with the program context,
-// before the terminal is restored.
+// before the terminal is restored. A start-up that could not open the data files exits with 1,
+// so that a script starting the program sees the failure.
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -17,12 +18,15 @@ constexpr const char* kUsage =
     "Run it in the station directory: it keeps its data files in ./DBDATA\n"
     "(which must exist) and reads its help from TALVEX.HLP. F1 shows help.\n";
 
-int run() {
+// Runs the program; false when it ended in the stop dialog of start-up, some data file unopened.
+bool run() {
   talvex::console::TerminalBackend backend;
   talvex::console::Console con(backend);
   talvex::data::Program p(con);
   talvex::console::run_program(con, [&p] { talvex::TALVEX(p); });
-  return 0;
+  for (const talvex::files::RecordFile* file : p.files_in_opening_order())
+    if (!file->is_open()) return false;
+  return true;
 }
 
 }  // namespace
@@ -41,7 +45,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    return run();
+    if (run()) return 0;
+    std::fputs("talvex: the data files in ./DBDATA could not be opened\n", stderr);
+    return 1;
   } catch (const std::exception& e) {  // after the terminal has been given back
     std::fprintf(stderr, "talvex: %s\n", e.what());
     return 1;

@@ -1,11 +1,13 @@
 // The built program in a real terminal: from start-up to the main menu, through every menu
-// reachable from it, F1 help from the installed help file, and out; and the stop dialog's way out.
+// reachable from it, F1 help from the installed help file, and out; the stop dialog's way out;
+// and its command line.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "tests/e2e/command.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_station.h"
 
@@ -13,7 +15,7 @@ namespace talvex::testing {
 namespace {
 
 bool ends(TmuxSession& tmux) {
-  for (int i = 0; i < 250 && tmux.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 500 && tmux.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return !tmux.running();
 }
 
@@ -23,7 +25,8 @@ TEST(ShellInTmux, WalksEveryMenuAndLeaves) {
   ASSERT_TRUE(tmux.wait_for("TALVEX MAIN MENU")) << tmux.screen();
   EXPECT_TRUE(std::filesystem::exists(station.file("MYCALL")));
 
-  // Keys from the main menu (or the menu above), the tag that must show, then the way back.
+  // Keys from the main menu (or the menu above), the tag that must show, then the way back,
+  // which must close it before the next keys go (a lone Esc is told by the pause after it).
   struct Step {
     std::vector<std::string> keys;
     const char* tag;
@@ -44,29 +47,62 @@ TEST(ShellInTmux, WalksEveryMenuAndLeaves) {
   for (const Step& s : steps) {
     if (!s.keys.empty()) tmux.send_keys(s.keys);
     ASSERT_TRUE(tmux.wait_for(s.tag)) << s.tag << "\n" << tmux.screen();
-    if (!s.back.empty()) tmux.send_keys(s.back);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a lone Esc is told by its pause
+    if (s.back.empty()) continue;
+    tmux.send_keys(s.back);
+    ASSERT_TRUE(tmux.wait_gone(s.tag)) << s.tag << "\n" << tmux.screen();
   }
   tmux.send_keys({"C-f", "1"});  // F1
   ASSERT_TRUE(tmux.wait_for("HELP: MNUMAIN")) << tmux.screen();
   EXPECT_TRUE(tmux.wait_for("MAIN MENU")) << tmux.screen();
   tmux.send_keys({"Escape"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(tmux.wait_gone("HELP: MNUMAIN")) << tmux.screen();
   tmux.send_keys({"Home", "Enter"});  // Exit
   EXPECT_TRUE(ends(tmux)) << tmux.screen();
 }
 
-TEST(ShellInTmux, MissingDbdataStopsUntilEsc) {
+TEST(ShellInTmux, MissingDbdataStopsUntilEscAndExitsWithFailure) {
   TempStation station;
   std::filesystem::remove(station.dbdata());
   TmuxSession tmux({TALVEX_BINARY}, station.root());
   ASSERT_TRUE(tmux.wait_for("Cannot Open ./DBDATA/VERSION.DAT")) << tmux.screen();
+  tmux.set_option("remain-on-exit", "on");
   tmux.send_keys({"Enter"});
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  EXPECT_TRUE(tmux.running());
+  EXPECT_EQ(tmux.display("#{pane_dead}"), "0");
   tmux.send_keys({"Escape"});
-  EXPECT_TRUE(ends(tmux)) << tmux.screen();
+  for (int i = 0; i < 500 && tmux.display("#{pane_dead}") != "1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(tmux.display("#{pane_dead_status}"), "1") << tmux.screen();
   EXPECT_FALSE(std::filesystem::exists(station.dbdata()));
+}
+
+TEST(CommandLine, HelpVersionAndBadArguments) {
+  const std::string usage = "Usage: talvex [--help | --version]\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_starts, err_starts;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, usage, ""},
+      {{"--version"}, 0, "talvex 1.0.1\n", ""},
+      {{"-h"}, 2, "", usage},
+      {{"--help", "--version"}, 2, "", usage},
+      {{"DBDATA"}, 2, "", usage},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {TALVEX_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    CommandResult r = run_command(argv);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    // What a stream should start with; nothing at all when that is empty.
+    auto expect_stream = [&](const std::string& got, const std::string& starts) {
+      if (starts.empty()) EXPECT_EQ(got, "") << c.args[0];
+      else EXPECT_EQ(got.substr(0, starts.size()), starts) << c.args[0];
+    };
+    expect_stream(r.out, c.out_starts);
+    expect_stream(r.err, c.err_starts);
+  }
 }
 
 }  // namespace

@@ -1,50 +1,15 @@
 #include "tests/e2e/tmux_session.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <stdexcept>
 #include <thread>
 
+#include "tests/e2e/command.h"
+
 namespace talvex::testing {
 namespace {
-
-// Runs argv, waits for it and returns its exit status and standard output; standard error is
-// discarded.
-int run(const std::vector<std::string>& argv, std::string& output) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    throw std::runtime_error("fork failed");
-  }
-  if (pid == 0) {
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    unsetenv("TMUX");  // a test run inside tmux must not talk to that server
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(pipe_fds[1]);
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) output.append(buf, static_cast<size_t>(n));
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string hex(std::string_view bytes) {
   static const char digits[] = "0123456789abcdef";
@@ -86,7 +51,9 @@ TmuxSession::~TmuxSession() {
 int TmuxSession::tmux_status(const std::vector<std::string>& args, std::string& output) {
   std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv, output);
+  CommandResult result = run_command(argv);
+  output = std::move(result.out);
+  return result.status;
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args) {
@@ -124,10 +91,19 @@ std::string TmuxSession::screen(bool with_colours) {
 }
 
 bool TmuxSession::wait_for(std::string_view text, std::chrono::milliseconds timeout) {
+  return wait_until(text, true, timeout);
+}
+
+bool TmuxSession::wait_gone(std::string_view text, std::chrono::milliseconds timeout) {
+  return wait_until(text, false, timeout);
+}
+
+bool TmuxSession::wait_until(std::string_view text, bool shown, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    std::string shown;
-    if (tmux_status({"capture-pane", "-p"}, shown) == 0 && shown.find(text) != std::string::npos)
+    std::string screen;
+    if (tmux_status({"capture-pane", "-p"}, screen) == 0 &&
+        (screen.find(text) != std::string::npos) == shown)
       return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -138,6 +114,10 @@ std::string TmuxSession::display(const std::string& format) {
   std::string value = tmux({"display-message", "-p", "--", format});
   if (!value.empty() && value.back() == '\n') value.pop_back();
   return value;
+}
+
+void TmuxSession::set_option(const std::string& name, const std::string& value) {
+  tmux({"set-option", name, value});
 }
 
 bool TmuxSession::running() {

@@ -35,8 +35,14 @@ class TmuxSession {
   // Polls the screen until it contains text; false when timeout passes first.
   bool wait_for(std::string_view text,
                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Polls the screen until text is no longer on it (a screen has closed).
+  bool wait_gone(std::string_view text,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Whether the program still runs (its session has not ended).
   bool running();
+  // A tmux option of the session ("remain-on-exit" keeps the pane, and the exit status in
+  // #{pane_dead_status}, after the program ends).
+  void set_option(const std::string& name, const std::string& value);
   // A tmux format expanded for the pane ("#{pane_pid}", "#{alternate_on}").
   std::string display(const std::string& format);
 
@@ -44,6 +50,7 @@ class TmuxSession {
   // Runs tmux with args on this session's socket: its exit status and standard output; the
   // second form throws when tmux fails.
   int tmux_status(const std::vector<std::string>& args, std::string& output);
+  bool wait_until(std::string_view text, bool shown, std::chrono::milliseconds timeout);
   std::string tmux(const std::vector<std::string>& args);
 
   std::string socket_;
