@@ -106,8 +106,10 @@ TEST_F(MainMenu, PanelIsRebuiltAfterEveryPass) {
   EXPECT_TRUE(script.done()) << script.remaining();
 }
 
-TEST_F(MainMenu, ExitEscAndCtrlEscEndTheProgram) {
-  const std::vector<int> ways[] = {{keys::kEnter}, {keys::kEsc}, {keys::kRight, keys::kCtrlEsc}};
+TEST_F(MainMenu, ExitEscCtrlEscAndUpEndTheProgram) {
+  // Up: no item lies above the one row of items.
+  const std::vector<int> ways[] = {{keys::kEnter}, {keys::kEsc}, {keys::kRight, keys::kCtrlEsc},
+                                   {keys::kEnd, keys::kUp}};
   for (const auto& keys : ways) {
     for (int k : keys) script.key(k);
     MNUMAIN(p);

@@ -42,7 +42,7 @@ TEST_F(MenuEngine, KeysMoveTheHighlightAndEnterCallsTheItem) {
       {{keys::kRight, keys::kDown}, 4},
       {{keys::kDown, keys::kDown, keys::kDown}, 5},  // nothing below the last row
       {{keys::kRight, keys::kDown, keys::kLeft, keys::kUp}, 1},
-      {{keys::kLeft}, 1},  // nothing to the left: a beep
+      {{keys::kLeft}, 1},  // nothing to the left: the highlight stays
       {{keys::kEnd}, 6},
       {{keys::kEnd, keys::kHome}, 1},
       {{keys::kTab, keys::kTab}, 3},
