@@ -3,6 +3,12 @@
 // and its command line.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -60,20 +66,52 @@ TEST(ShellInTmux, WalksEveryMenuAndLeaves) {
   EXPECT_TRUE(ends(tmux)) << tmux.screen();
 }
 
-TEST(ShellInTmux, MissingDbdataStopsUntilEscAndExitsWithFailure) {
+TEST(ShellInTmux, MissingDbdataStopsUntilEsc) {
   TempStation station;
   std::filesystem::remove(station.dbdata());
   TmuxSession tmux({TALVEX_BINARY}, station.root());
   ASSERT_TRUE(tmux.wait_for("Cannot Open ./DBDATA/VERSION.DAT")) << tmux.screen();
-  tmux.set_option("remain-on-exit", "on");
   tmux.send_keys({"Enter"});
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  EXPECT_EQ(tmux.display("#{pane_dead}"), "0");
+  EXPECT_TRUE(tmux.running());
   tmux.send_keys({"Escape"});
-  for (int i = 0; i < 500 && tmux.display("#{pane_dead}") != "1"; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(tmux.display("#{pane_dead_status}"), "1") << tmux.screen();
+  EXPECT_TRUE(ends(tmux)) << tmux.screen();
   EXPECT_FALSE(std::filesystem::exists(station.dbdata()));
+}
+
+// The exit status needs the program's own parent: it runs on a pseudo-terminal of this test.
+TEST(ShellOnAPty, StartupStoppedByAMissingDbdataExitsWithFailure) {
+  TempStation station;
+  std::filesystem::remove(station.dbdata());
+  int master = -1;
+  winsize size{25, 80, 0, 0};
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(station.root().c_str()) != 0) _exit(127);
+    setenv("TERM", "xterm", 1);
+    execl(TALVEX_BINARY, TALVEX_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  bool esc_sent = false;
+  char buf[4096];
+  pollfd out{master, POLLIN, 0};
+  // Until EOF or EIO, once it has ended; a program that hangs fails the test after 20 s.
+  for (ssize_t n; poll(&out, 1, 20000) > 0 && (n = read(master, buf, sizeof buf)) > 0;) {
+    shown.append(buf, static_cast<size_t>(n));
+    if (!esc_sent && shown.find("Cannot Open") != std::string::npos) {
+      esc_sent = write(master, "\x1b", 1) == 1;
+    }
+  }
+  close(master);
+  kill(pid, SIGKILL);  // no-op once it has exited; reaped below either way
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(esc_sent);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(shown.find("talvex: the data files in ./DBDATA could not be opened"), std::string::npos);
 }
 
 TEST(CommandLine, HelpVersionAndBadArguments) {

@@ -116,10 +116,6 @@ std::string TmuxSession::display(const std::string& format) {
   return value;
 }
 
-void TmuxSession::set_option(const std::string& name, const std::string& value) {
-  tmux({"set-option", name, value});
-}
-
 bool TmuxSession::running() {
   std::string ignored;
   return tmux_status({"has-session"}, ignored) == 0;

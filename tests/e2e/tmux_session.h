@@ -40,9 +40,6 @@ class TmuxSession {
                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Whether the program still runs (its session has not ended).
   bool running();
-  // A tmux option of the session ("remain-on-exit" keeps the pane, and the exit status in
-  // #{pane_dead_status}, after the program ends).
-  void set_option(const std::string& name, const std::string& value);
   // A tmux format expanded for the pane ("#{pane_pid}", "#{alternate_on}").
   std::string display(const std::string& format);
 
