@@ -10,6 +10,7 @@
 #include "runtime/files/error.h"
 #include "runtime/text/strings.h"
 #include "tests/app/fixture.h"
+#include "tests/runtime/files_fixture.h"
 
 namespace talvex::testing {
 namespace {
@@ -139,6 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
                    std::filesystem::create_symlink(s.root() / "nowhere" / "LOGBOOK.DAT", s.file("LOGBOOK"));
                  },
                  "Cannot Create " + path64("LOGBOOK") + " - Error: ", files::FILE_EXISTS, "COUNTRY"},
+        StopCase{"LogbookWithoutItsMemo",
+                 [](const TempStation& s) {
+                   data::DataFiles made(s.root());
+                   made.LOG.create();
+                   made.LOG.close();
+                   // Through a connection that knows the key collation, which the table's columns use.
+                   EXPECT_EQ(files::testing::RawDb(s.file("LOGBOOK")).exec("ALTER TABLE LOGBOOK DROP COLUMN MEMO"), "");
+                 },
+                 "Cannot Open Memo File for " + path64("LOGBOOK"), files::NO_MEMO_FILE, "COUNTRY"},
         StopCase{"ForeignTextFile",
                  [](const TempStation& s) { std::ofstream(s.file("COUNTRY")) << "not a logbook\n"; },
                  "Cannot Open " + path64("COUNTRY") + " - Error: ", files::NOT_A_DATA_FILE, "IOTA"},
