@@ -141,9 +141,8 @@ class Console {
   // The next key from the type-ahead or the backend within timeout, 0 if none.
   int next_key(int timeout_hundredths);
   void call_idle();
-  // Reads the keys of a dialog of the console's own (help, stop), whose colours, cursor and
-  // last key the screen beneath gets back when it closes.
-  int dialog_key();
+  // Held while a dialog of the console's own (help, stop) reads keys: the screen beneath gets its
+  // colours, cursor and last key back when the dialog closes.
   struct DialogScope {
     explicit DialogScope(Console& con);
     ~DialogScope();

@@ -44,12 +44,6 @@ Console::DialogScope::~DialogScope() {
   con.last_key_ = last_key;
 }
 
-int Console::dialog_key() {
-  int key = 0;
-  while (key == 0) key = next_key(kForever);
-  return key;
-}
-
 void Console::stop_dialog(std::string_view message) {
   DialogScope scope(*this);
   Window w(*this, kStopRow, 1, kStopRows, kCols, kStopAttr);
@@ -58,7 +52,7 @@ void Console::stop_dialog(std::string_view message) {
     w.write(2 + line, 3, message.substr(static_cast<size_t>(line * kStopWidth), kStopWidth));
   w.write(5, 3, text::centre("Esc = End the program, Enter = Continue", kStopWidth));
   for (;;) {
-    int key = dialog_key();
+    int key = wait_key();
     if (key == keys::kEsc) throw ProgramEnd{};
     if (key == keys::kEnter) return;
     tone();

@@ -67,7 +67,7 @@ void Console::help(std::string_view key) {
       std::string line = top + r < lines ? topic.lines[static_cast<size_t>(top + r)] : "";
       w.write(3 + r, 3, text::fit(line, kTextCols));
     }
-    int k = dialog_key();
+    int k = wait_key();
     if (k == keys::kEsc || k == keys::kEnter || k == keys::kF1) break;
     if (k == keys::kUp) top = std::max(0, top - 1);
     else if (k == keys::kDown) top = std::min(last_top, top + 1);
