@@ -51,7 +51,6 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  Backend& backend() { return backend_; }
   const ScreenImage& image() const { return image_; }
 
   // --- Screen. Rows and columns are 1-based screen coordinates; output is clipped to the screen.
@@ -73,7 +72,6 @@ class Console {
 
   void set_colour(uint8_t attr) { colour_ = attr; }
   void remove_colour() { colour_.reset(); }
-  std::optional<uint8_t> colour() const { return colour_; }
 
   void cursor_off();
   void cursor(int row, int col);
@@ -123,7 +121,6 @@ class Console {
   // The help file F1 reads ("TALVEX.HLP" in the current directory unless set), and showing one
   // topic in a scrolling window (F1 calls this with the help key of the field or screen).
   void set_help_file(std::filesystem::path path) { help_file_ = std::move(path); }
-  const std::filesystem::path& help_file() const { return help_file_; }
   void help(std::string_view key);
 
   // --- Sound and time.
