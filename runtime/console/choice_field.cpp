@@ -8,10 +8,6 @@
 
 namespace talvex::console {
 
-namespace {
-constexpr uint8_t kReverse = 0x70;  // the highlight when no colours are set
-}
-
 ChoiceField::ChoiceField(Layout& layout, int row, int col, std::string& var,
                          std::vector<std::string> items, std::vector<int> item_cols)
     : Field(layout, row, col), var_(var), items_(std::move(items)), item_cols_(std::move(item_cols)),
@@ -34,9 +30,8 @@ void ChoiceField::read() {
 void ChoiceField::draw() {
   std::string chosen = index_ >= 0 ? items_[static_cast<size_t>(index_)] : "";
   put(row_, col_, text::fit(chosen, static_cast<size_t>(width_)), normal_attr());
-  uint8_t highlight = active_attr() && active_attr() != normal_attr() ? *active_attr() : kReverse;
   for (size_t i = 0; i < item_cols_.size() && i < items_.size(); ++i)
-    put(row_, item_cols_[i], items_[i], static_cast<int>(i) == index_ ? std::optional(highlight) : normal_attr());
+    put(row_, item_cols_[i], items_[i], static_cast<int>(i) == index_ ? highlight_attr() : normal_attr());
 }
 
 Move ChoiceField::key(int& key) {

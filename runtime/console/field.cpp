@@ -34,6 +34,11 @@ std::optional<uint8_t> Field::active_attr() const {
   return layout_.active_ ? layout_.active_ : normal_attr();
 }
 
+uint8_t Field::highlight_attr() const {
+  constexpr uint8_t kReverse = 0x70;
+  return active_attr() && active_attr() != normal_attr() ? *active_attr() : kReverse;
+}
+
 void Field::put(int row, int col, std::string_view text, std::optional<uint8_t> attr) const {
   if (attr) con().write(screen_row(row), screen_col(col), text, *attr);
   else con().write(screen_row(row), screen_col(col), text);

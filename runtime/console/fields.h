@@ -67,6 +67,9 @@ class Field {
   // The colours set for the field, else for its layout; none keeps the screen's colours.
   std::optional<uint8_t> normal_attr() const;
   std::optional<uint8_t> active_attr() const;
+  // The colour of a highlighted item or row: the active colour, or reverse video when there is
+  // none or it would not stand out from the normal one.
+  uint8_t highlight_attr() const;
   // Writes at layout coordinates.
   void put(int row, int col, std::string_view text, std::optional<uint8_t> attr) const;
 

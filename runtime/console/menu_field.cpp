@@ -11,8 +11,6 @@ namespace talvex::console {
 
 namespace {
 
-constexpr uint8_t kReverse = 0x70;
-
 // The first character of s after its leading blanks, in capitals; 0 for a blank text.
 char initial(std::string_view s) {
   std::string_view t = text::trim(s);
@@ -39,10 +37,9 @@ void MenuField::read() {
 }
 
 void MenuField::draw() {
-  uint8_t highlight = active_attr() && active_attr() != normal_attr() ? *active_attr() : kReverse;
   for (size_t i = 0; i < items_.size(); ++i)
     put(items_[i].row, items_[i].col, text::fit(items_[i].text, static_cast<size_t>(width_)),
-        static_cast<int>(i) == index_ ? std::optional(highlight) : normal_attr());
+        static_cast<int>(i) == index_ ? highlight_attr() : normal_attr());
 }
 
 // The nearest item in a direction: up and down look at the nearest row above or below, then the

@@ -13,7 +13,7 @@ PointField::PointField(Layout& layout, int row, int col, int rows, int width, In
     : Field(layout, row, col), rows_(rows), width_(width), var_(bar) {
   // Without colours of its own the list keeps the colour it was drawn in, the bar reversed.
   if (!normal_attr()) normal_ = con().attr_at(screen_row(row), screen_col(col));
-  if (active_attr() == normal_attr()) active_ = 0x70;
+  if (active_attr() == normal_attr()) active_ = highlight_attr();
 }
 
 bool PointField::empty(int r) const {
