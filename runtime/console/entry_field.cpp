@@ -121,15 +121,13 @@ Move EntryField::key(int& key) {
 }
 
 bool EntryField::finish(Move move, int) {
-  if (!binding_->store(text_)) {
-    if (move == Move::Forward) {
-      con().tone();
-      return false;
-    }
-    text_ = binding_->format();  // undone: the variable keeps its value
-  } else {
-    text_ = binding_->format();  // as the picture shows it: a number aligned, a date in full
+  if (!binding_->store(text_) && move == Move::Forward) {
+    con().tone();
+    return false;
   }
+  // The variable as the picture shows it: a number aligned, a date in full; a text the variable
+  // could not take is undone, the variable keeping its value.
+  text_ = binding_->format();
   if (move != Move::Stay) pos_ = offset_ = 0;
   draw(false);
   return true;
