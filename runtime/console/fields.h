@@ -184,6 +184,7 @@ class PointField final : public Field {
   Move key(int& key) override;
   bool empty(int r) const;
   int next_filled(int from, int step) const;  // first non-empty row from `from`, or 0
+  void take_bar();  // the bar row from the variable; row 1 for a value off the list
   void draw();
 
   int rows_, width_;

@@ -35,17 +35,20 @@ void PointField::draw() {
   }
 }
 
-void PointField::show() {
+void PointField::take_bar() {
   int64_t v = var_.get();
   bar_ = v >= 1 && v <= rows_ ? static_cast<int>(v) : 1;
+}
+
+void PointField::show() {
+  take_bar();
   draw();
 }
 
 void PointField::read() { var_.set(bar_); }
 
 Move PointField::begin(Arrival) {
-  int64_t v = var_.get();
-  bar_ = v >= 1 && v <= rows_ ? static_cast<int>(v) : 1;
+  take_bar();
   if (empty(bar_)) {
     bar_ = next_filled(1, 1);
     if (bar_ == 0) {
