@@ -9,6 +9,9 @@ namespace talvex::console {
 constexpr int kRows = 25;
 constexpr int kCols = 80;
 
+// Whether a cell (1-based) lies on the screen; output beyond it is clipped.
+constexpr bool on_screen(int row, int col) { return row >= 1 && row <= kRows && col >= 1 && col <= kCols; }
+
 // One character cell: a code-page-437 byte and a PC text attribute
 // (foreground in the low four bits, background in the high four).
 struct Cell {

@@ -8,8 +8,6 @@ namespace talvex::console {
 
 namespace {
 
-bool on_screen(int row, int col) { return row >= 1 && row <= kRows && col >= 1 && col <= kCols; }
-
 // Box-drawing characters of code page 437: corners top-left, top-right, bottom-left,
 // bottom-right, then horizontal and vertical lines.
 struct Box {

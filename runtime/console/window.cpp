@@ -10,7 +10,7 @@ Window::Window(Console& con, int row, int col, int rows, int cols, uint8_t attr)
   saved_.reserve(static_cast<size_t>(rows * cols));
   for (int r = row; r < row + rows; ++r)
     for (int c = col; c < col + cols; ++c)
-      saved_.push_back(r >= 1 && r <= kRows && c >= 1 && c <= kCols ? con.image_.at(r, c) : Cell{});
+      saved_.push_back(on_screen(r, c) ? con.image_.at(r, c) : Cell{});
   con.blank(row, col, rows, cols, attr);
 }
 
@@ -24,7 +24,7 @@ void Window::close() {
   auto it = saved_.begin();
   for (int r = row_; r < row_ + rows_; ++r)
     for (int c = col_; c < col_ + cols_; ++c, ++it)
-      if (r >= 1 && r <= kRows && c >= 1 && c <= kCols) con_.image_.at(r, c) = *it;
+      if (on_screen(r, c)) con_.image_.at(r, c) = *it;
 }
 
 void Window::write(int row, int col, std::string_view text) {
