@@ -3,6 +3,7 @@
 #include "runtime/console/console.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace talvex::console {
 

@@ -1,5 +1,4 @@
 // Menu fields: a highlight over item cells, moved by direction, by order or by first letter.
-#include <algorithm>
 #include <cstdlib>
 
 #include "runtime/console/console.h"

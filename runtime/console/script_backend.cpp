@@ -2,6 +2,7 @@
 #include "runtime/console/script_backend.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "runtime/console/screen_dump.h"
 #include "runtime/text/cp437.h"

@@ -1,8 +1,6 @@
 // Windows save the cells beneath them and put them back when closed.
 #include "runtime/console/window.h"
 
-#include <algorithm>
-
 namespace talvex::console {
 
 Window::Window(Console& con, int row, int col, int rows, int cols, uint8_t attr)
