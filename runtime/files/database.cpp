@@ -252,8 +252,11 @@ bool Database::pack() {
   statements_.clear();
   if (!in_savepoint(&Database::pack_work)) return false;
   needs_rebuild_ = false;
-  // Give the freed pages back to the file system, unless a batch is still open.
-  if (sqlite3_get_autocommit(db_) && !exec("VACUUM")) return false;
+  // Give the freed pages back to the file system, unless a batch is still open. The packed
+  // records are already committed, and a VACUUM that fails (it needs room for a copy of the
+  // file) changes nothing: the file stays packed, its free pages reused by later writes. So the
+  // pack has succeeded, and reporting its error would say the records were not renumbered.
+  if (sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "VACUUM", nullptr, nullptr, nullptr);
   session_.clear_error();
   return true;
 }
