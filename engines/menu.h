@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "data/program.h"
+#include "engines/screen.h"
 #include "runtime/console/layout.h"
 #include "runtime/console/window.h"
 
 namespace talvex::engines {
-
-using Procedure = std::function<void(data::Program&)>;
 
 // An item: its text, the row and column of its cell inside the window, and its procedure.
 // An item without a procedure (LEAVE) leaves the menu when chosen.

@@ -1,6 +1,7 @@
-// What the browse-table and update-form descriptions share: the window with its frame, frame
-// tag, title and fixed texts, calculated displays and extra keys. Coordinates inside a window
-// are window coordinates: row 1, column 1 is its top-left corner (the frame).
+// What the engines' descriptions share: the screen procedure a menu item or table calls and,
+// for browse tables and update forms, the window with its frame, frame tag, title and fixed
+// texts, and calculated displays. Coordinates inside a window are window coordinates: row 1,
+// column 1 is its top-left corner (the frame).
 #pragma once
 #include <cstdint>
 #include <functional>
