@@ -30,7 +30,6 @@ class Browser {
   void remove();
   void number();
   void show_search();
-  void alert_keys();
   void leave() { p_.ACTION = saved_; }
 
   Program& p_;
@@ -59,13 +58,6 @@ void Browser::show_search() {
   window_.window().write(t_.search.row, t_.search.col, text::fit(search_, static_cast<size_t>(t_.search.length)));
 }
 
-void Browser::alert_keys() {
-  layout_.clear_completion_keys();
-  layout_.add_completion_key(keys::kCtrlEsc);
-  layout_.add_completion_key(keys::kCtrlEnter);
-  for (const TableKey& k : t_.keys) layout_.add_completion_key(k.key);
-}
-
 void Browser::run() {
   if (t_.on_open) t_.on_open(p_);
   if (saved_ == kLookup) {
@@ -84,7 +76,7 @@ void Browser::run() {
     p_.ACTION = saved_;
     page_.restore_range();
     layout_.show_displays();
-    alert_keys();
+    set_completion_keys(layout_, t_.keys);
     int n = layout_.edit();
     int key = layout_.last_key();
     auto extra = std::find_if(t_.keys.begin(), t_.keys.end(), [key](const TableKey& k) { return k.key == key; });

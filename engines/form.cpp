@@ -30,13 +30,6 @@ const char* request_message(int action) {
   }
 }
 
-void alert_keys(console::Layout& layout, const Form& form) {
-  layout.clear_completion_keys();
-  layout.add_completion_key(keys::kCtrlEnter);
-  layout.add_completion_key(keys::kCtrlEsc);
-  for (const FormKey& k : form.keys) layout.add_completion_key(k.key);
-}
-
 // The program is completing fields itself in an accept pass: nothing is refreshed meanwhile.
 bool passing(const console::Layout& layout) {
   return layout.field() > 1 && layout.last_key() == 0 && layout.next() > layout.field();
@@ -103,7 +96,7 @@ void run_form(Program& p, const Form& form) {
   for (;;) {
     p.MEM.MESSAGE = text::centre(p.MEM.MESSAGE, 30);
     if (!passing(layout)) layout.show_displays();
-    alert_keys(layout, form);
+    set_completion_keys(layout, form.keys);
     int n = layout.edit();
     int key = layout.last_key();
     if (key == keys::kCtrlEsc) return;

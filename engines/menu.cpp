@@ -38,9 +38,7 @@ void run_menu(data::Program& p, const MenuDef& menu, const MenuHooks& hooks) {
   if (hooks.setup) hooks.setup(w, f);  // its signal sounds over the items already shown
   for (;;) {
     if (hooks.each_pass) hooks.each_pass(f);
-    f.clear_completion_keys();
-    f.add_completion_key(keys::kCtrlEsc);
-    f.add_completion_key(keys::kCtrlEnter);
+    set_completion_keys(f);
     int field = f.edit();
     int key = f.last_key();
     if (key == keys::kCtrlEsc) return;

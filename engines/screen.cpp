@@ -1,6 +1,7 @@
 // The window of a table or form: frame, tag, centred title, boxes and fixed texts.
 #include "engines/screen.h"
 
+#include "runtime/console/keys.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::engines {
@@ -28,5 +29,11 @@ FrameWindow::FrameWindow(console::Console& con, const Frame& f)
 }
 
 std::string rule(int width) { return std::string(static_cast<size_t>(width), '\xC4'); }
+
+void set_completion_keys(console::Layout& layout) {
+  layout.clear_completion_keys();
+  layout.add_completion_key(keys::kCtrlEsc);
+  layout.add_completion_key(keys::kCtrlEnter);
+}
 
 }  // namespace talvex::engines

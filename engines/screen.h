@@ -10,6 +10,7 @@
 
 #include "data/program.h"
 #include "runtime/console/console.h"
+#include "runtime/console/layout.h"
 #include "runtime/console/window.h"
 
 namespace talvex::engines {
@@ -68,5 +69,14 @@ class FrameWindow {
 
 // "\xC4" repeated: the rule under a column title.
 std::string rule(int width);
+
+// Makes Ctrl-Esc and Ctrl-Enter the only completion keys of layout, which every engine does
+// before each edit; with the extra keys of a description (anything with a .key) added.
+void set_completion_keys(console::Layout& layout);
+template <class ExtraKey>
+void set_completion_keys(console::Layout& layout, const std::vector<ExtraKey>& extra) {
+  set_completion_keys(layout);
+  for (const ExtraKey& k : extra) layout.add_completion_key(k.key);
+}
 
 }  // namespace talvex::engines
