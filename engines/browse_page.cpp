@@ -60,15 +60,9 @@ void Page::restore_range() {
 
 bool Page::in_range() { return !range_ || value_of(t_.components.front()) == *range_; }
 
-void Page::position_first() {
-  file_.clear(files::LOW_VALUES);
-  if (!range_) return file_.set_position(t_.key);
-  restore_range();
-  file_.set_position_from_buffer(t_.key);
-}
-
-void Page::position_last() {
-  file_.clear(files::HIGH_VALUES);
+// Before the first record (fill LOW_VALUES) or after the last (HIGH_VALUES) of the file or range.
+void Page::position_end(int fill) {
+  file_.clear(fill);
   if (!range_) return file_.set_position(t_.key);
   restore_range();
   file_.set_position_from_buffer(t_.key);
@@ -107,7 +101,7 @@ bool Page::fill_previous() {
 
 void Page::first() {
   buffer_.free();
-  position_first();
+  position_end(files::LOW_VALUES);
   for (int i = 0; i < t_.list.rows && fill_next(); ++i) {}
   bar_ = 1;
   show();
@@ -116,7 +110,7 @@ void Page::first() {
 void Page::last() {
   int32_t keep = bar_;
   buffer_.free();
-  position_last();
+  position_end(files::HIGH_VALUES);
   for (int i = 0; i < t_.list.rows && fill_previous(); ++i) {}
   bar_ = keep;
   show();
@@ -200,7 +194,7 @@ void Page::search(std::string_view text) {
   file_.set_position_from_buffer(t_.key);
   file_.next();
   if (file_.error_code() != 0 || !in_range()) {
-    position_last();
+    position_end(files::HIGH_VALUES);
     file_.previous();
   }
   target = file_.error_code() == 0 && in_range() ? file_.record_number() : 0;

@@ -53,8 +53,7 @@ class Page {
   bool fill_next();
   bool fill_previous();
   bool in_range();
-  void position_first();
-  void position_last();
+  void position_end(int fill);
   void position_at(const PageEntry& e);
   PageEntry entry();
   void show();
