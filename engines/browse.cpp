@@ -30,6 +30,7 @@ class Browser {
   void remove();
   void number();
   void show_search();
+  void search_cursor();
   void leave() { p_.ACTION = saved_; }
 
   Program& p_;
@@ -56,6 +57,12 @@ Browser::Browser(Program& p, const Table& t)
 
 void Browser::show_search() {
   window_.window().write(t_.search.row, t_.search.col, text::fit(search_, static_cast<size_t>(t_.search.length)));
+}
+
+// The cursor just after the typed search text, where the next character goes.
+void Browser::search_cursor() {
+  const console::Window& w = window_.window();
+  p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1 + static_cast<int>(search_.size()));
 }
 
 void Browser::run() {
@@ -89,7 +96,6 @@ void Browser::run() {
     } else if (n == 1) {
       if (key == keys::kEsc || !present_) return leave();
     } else if (n == 2) {
-      console::Window& w = window_.window();
       if (key == keys::kEsc) {
         layout_.next_field(1);
         search_.clear();
@@ -98,7 +104,7 @@ void Browser::run() {
       } else {
         layout_.next_field(3);
         search_.clear();
-        p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1);
+        search_cursor();
       }
     } else if (!list(key)) {
       return;  // a lookup choice: ACTION 0, the record in the buffer
@@ -148,8 +154,7 @@ bool Browser::collect(int key) {
     search_.clear();
   }
   show_search();
-  console::Window& w = window_.window();
-  p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1 + static_cast<int>(search_.size()));
+  search_cursor();
   int waiting = p_.con.key_within(kSearchWait);
   if (!typing) return false;
   if (keys::is_printable(waiting) || waiting == keys::kBackspace) return true;
