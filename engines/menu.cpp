@@ -14,7 +14,7 @@ constexpr int kFirstField = 1, kPreMenuField = 2, kMenuField = 3;
 void draw_frame(console::Window& w, const MenuDef& menu) {
   w.frame(console::FrameStyle::Double);
   std::string tag = "<" + menu.name + ">";
-  w.write(1, 1 + (w.cols() - static_cast<int>(tag.size())) / 2, tag, kTagAttr);
+  w.write(1, centred_col(w.cols(), tag), tag, kTagAttr);
   if (!menu.title.empty())
     w.write(2, 2, text::centre(menu.title, static_cast<size_t>(w.cols() - 2)), kTitleAttr);
 }

@@ -7,22 +7,20 @@
 namespace talvex::engines {
 namespace {
 
-// The column where text stands centred between a window's side borders (extra blank left).
-int centred_col(const Place& w, std::string_view text) {
-  int inner = w.cols - 2;
-  int spare = inner - static_cast<int>(text.size());
+}  // namespace
+
+int centred_col(int window_cols, std::string_view text) {
+  int spare = window_cols - 2 - static_cast<int>(text.size());
   return 2 + (spare > 0 ? (spare + 1) / 2 : 0);
 }
-
-}  // namespace
 
 FrameWindow::FrameWindow(console::Console& con, const Frame& f)
     : window_(con, f.window.row, f.window.col, f.window.rows, f.window.cols, f.window.attr) {
   window_.frame(f.style);
   std::string tag = "<" + f.tag + ">";
-  window_.write(1, f.tag_col > 0 ? f.tag_col : centred_col(f.window, tag), tag);
+  window_.write(1, f.tag_col > 0 ? f.tag_col : centred_col(f.window.cols, tag), tag);
   std::string title(text::trim(f.title));
-  if (!title.empty()) window_.write(f.title_row, centred_col(f.window, title), title);
+  if (!title.empty()) window_.write(f.title_row, centred_col(f.window.cols, title), title);
   for (const Box& b : f.boxes) window_.frame(b.row, b.col, b.rows, b.cols, b.style);
   for (const Text& t : f.texts) window_.write(t.row, t.col, t.text);
   con.cursor_off();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/program.h"
@@ -66,6 +67,10 @@ class FrameWindow {
  private:
   console::Window window_;
 };
+
+// The window column where text stands centred between the side borders of a window cols wide,
+// the extra blank of an odd spare width on the left (frame tags and titles).
+int centred_col(int window_cols, std::string_view text);
 
 // "\xC4" repeated: the rule under a column title.
 std::string rule(int width);
