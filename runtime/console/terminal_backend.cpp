@@ -167,9 +167,9 @@ int TerminalBackend::read_key(int timeout_hundredths) {
     if (decoder_.waiting() && Clock::now() >= esc_deadline_) {
       std::vector<int> decoded;
       decoder_.expire(decoded);
-      keys_.insert(keys_.end(), decoded.begin(), decoded.end());
+      take(decoded);
     }
-    if (deliverable()) {
+    if (!keys_.empty()) {
       int key = keys_.front();
       keys_.pop_front();
       return key;
@@ -180,12 +180,17 @@ int TerminalBackend::read_key(int timeout_hundredths) {
 }
 
 void TerminalBackend::nap() {
-  if (!deliverable()) wait_input(Clock::now() + std::chrono::milliseconds(10));
+  if (keys_.empty()) wait_input(Clock::now() + std::chrono::milliseconds(10));
 }
 
-// Keys typed while the terminal is too small (the operator sees only the notice) wait until a
-// resize shows the screen again, so that nothing acts on a screen no one can see.
-bool TerminalBackend::deliverable() const { return !keys_.empty() && output_.fits(); }
+// Keys typed while the terminal is too small (the operator sees only the notice) are dropped with
+// the bell: acting on them, now or after the resize, would change a screen no one can see.
+void TerminalBackend::take(const std::vector<int>& decoded) {
+  if (decoded.empty()) return;
+  if (!output_.fits()) apply_resize();  // a resize may be signalled but not handled yet
+  if (output_.fits()) keys_.insert(keys_.end(), decoded.begin(), decoded.end());
+  else write_all("\a");
+}
 
 void TerminalBackend::wait_input(Clock::time_point until) {
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -205,7 +210,7 @@ void TerminalBackend::wait_input(Clock::time_point until) {
   if (n <= 0) throw std::runtime_error("the terminal has been closed");
   std::vector<int> decoded;
   decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), decoded);
-  keys_.insert(keys_.end(), decoded.begin(), decoded.end());
+  take(decoded);
   esc_deadline_ = Clock::now() + std::chrono::milliseconds(kEscTimeoutMs);
 }
 

@@ -39,7 +39,8 @@ class TerminalBackend final : public Backend {
   // Waits at most until for input and decodes it; handles a resize that comes meanwhile.
   void wait_input(Clock::time_point until);
   void apply_resize();
-  bool deliverable() const;
+  // Queues decoded keys, or drops them while the screen cannot be shown.
+  void take(const std::vector<int>& decoded);
   void write_all(std::string_view bytes);
 
   int in_;
