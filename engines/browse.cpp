@@ -114,12 +114,15 @@ void Browser::run() {
 
 // The list completed with key; false when the table is left with a lookup choice.
 bool Browser::list(int key) {
-  if (page_.count() == 0) {
+  // The list completed at once: it shows nothing to point at, either no record or only records
+  // whose rows are all blank (an own callsign left blank). The add form is offered once; with
+  // still nothing shown the table is left, or the list would complete at once for ever.
+  if (page_.count() == 0 || key == keys::kNone) {
     if (t_.update) {
       add();
       page_.first();
     }
-    if (page_.count() == 0) {
+    if (!page_.shows_any()) {
       present_ = false;
       layout_.next_field(1);
     }

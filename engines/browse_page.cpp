@@ -203,6 +203,12 @@ void Page::search(std::string_view text) {
   next_page();
 }
 
+bool Page::shows_any() {
+  for (int i = 1; i <= count(); ++i)
+    if (!text::trim(buffer_.get(i)->row).empty()) return true;
+  return false;
+}
+
 void Page::show_row(int row, const std::string& text) { window_.write(t_.list.row + row - 1, t_.list.col, text); }
 
 void Page::show() {

@@ -28,6 +28,9 @@ class Page {
   Page(Program& p, const Table& t, console::Window& window, int32_t& bar);
 
   int count() const { return buffer_.count(); }
+  // Whether any row of the page shows something: a record whose columns are all blank shows
+  // nothing the list's bar can stand on.
+  bool shows_any();
   int32_t target = 0;  // record number the bar goes to when the page is next shown
 
   void first();

@@ -202,6 +202,21 @@ TEST_F(BrowseTable, EmptyFileOpensTheFormForAnAdd) {
   EXPECT_EQ(names(), names_of({1}));
 }
 
+// Rows that show only blanks give the bar nothing to stand on, so the list completes at once as
+// an empty one does: the table must still wait for the operator instead of running on without end.
+TEST_F(BrowseTable, RecordsShowingOnlyBlankRowsAreTakenAsAnEmptyList) {
+  add_country(1, "Country 01", 1, "");
+  Table t = table();
+  t.row = [this] { return RowText(4, 52).put(4, p.COU.CONTINENT).str(); };  // the blank continent only
+  script.expect_text(form_row(6), kFormFieldCol, "  2").key(kCtrlEsc);  // abandoned: the table is left
+  run(t);
+
+  script.key(kEnter).type("Country 02").keys({kEnter, kEnter}).type("EU").key(kEnter);
+  script.expect_text(kListRow + 1, kListCol, "EU").key(kCtrlEsc);  // the new record shows: the list waits
+  run(t);
+  EXPECT_EQ(names(), names_of({1, 2}));
+}
+
 TEST_F(BrowseTable, ViewOnlyTableOnAnEmptyFileClosesAtOnce) {
   run(country_table(p));
   EXPECT_TRUE(names().empty());
