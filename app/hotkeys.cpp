@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "reference/procedures.h"
 #include "runtime/console/keys.h"
+#include "runtime/files/error.h"
 
 namespace talvex {
 namespace {
@@ -25,8 +26,16 @@ void run_over(data::Program& p) {
   int16_t action = p.ACTION;
   p.ACTION = 0;
   Table(p);
-  p.ACTION = action;
   file.read(current);
+  if (file.error_code() != files::NO_ERROR) {
+    // The table removed the screen's record: none is current, so that no write lands on the
+    // record the table read last. A change beneath now stores its record anew; a delete has
+    // nothing left to do.
+    file.read(0);
+    if (action == 2) action = 1;
+    else if (action == 3) action = 0;
+  }
+  p.ACTION = action;
   static_cast<Record&>(file) = kept;
 }
 

@@ -109,5 +109,38 @@ TEST_F(HotKeys, FormBeneathKeepsItsRecord) {
   EXPECT_EQ(rows, (std::vector<std::string>{"1 Norway 5", "2 Sverige 7", "3 Denmark 9"}));
 }
 
+// The form's own record removed in the table F7 opened over it: no other country is overwritten
+// with the form's buffer and no write fails; the change stores the record anew, and a delete
+// waiting for its confirmation has nothing left to do.
+struct RemovedBeneathCase {
+  const char* name;
+  int16_t action;
+  std::vector<std::string> after;
+};
+
+class RemovedBeneath : public HotKeys, public ::testing::WithParamInterface<RemovedBeneathCase> {};
+
+TEST_P(RemovedBeneath, FormOverwritesNoOtherRecordAndNeedsNoStopDialog) {
+  const RemovedBeneathCase& c = GetParam();
+  p.COU.COUNTRY = text::fit("Norway", 25);
+  p.COU.read(p.COU.COUNTRY_KY);
+  p.ACTION = c.action;
+  script.key(F(7)).wait(60).expect_text(4, 36, "<TBLCOU1>");
+  script.key(kDown).wait(60).key(kDel).wait(60).key(kEnter).wait(60);  // Norway, the second row
+  script.key(kEsc).wait(60);
+  if (c.action == 2) script.type("Norge").key(kCtrlEnter);
+  else script.key(kEnter);
+  UPDCOU(p);  // a stop dialog would wait for a key the script does not have
+  EXPECT_TRUE(script.done()) << script.remaining();
+  EXPECT_EQ(p.ACTION, 0);
+  EXPECT_EQ(listed(p.COU, p.COU.COUNTRY_KY, [&] { return std::string(text::clip(p.COU.COUNTRY)); }), c.after);
+  EXPECT_EQ(p.COU.count(), static_cast<int32_t>(c.after.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(App, RemovedBeneath,
+                         ::testing::Values(RemovedBeneathCase{"Change", 2, {"Denmark", "Norge", "Sweden"}},
+                                           RemovedBeneathCase{"Delete", 3, {"Denmark", "Sweden"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace talvex::testing
