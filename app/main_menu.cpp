@@ -2,11 +2,11 @@
 // station record, greeting signal, hot keys) and shows the station panel, rebuilt before every
 // wait for a key so that changes made below show as soon as control comes back. The
 // configuration menu is here too: it leads into two families (reference, maintenance).
-#include <cstdio>
 #include <string>
 
 #include "app/services/messages.h"
 #include "app/shell.h"
+#include "engines/browse.h"
 #include "logbook/procedures.h"
 #include "maintenance/procedures.h"
 #include "reference/procedures.h"
@@ -54,11 +54,8 @@ void add_panel(data::Program& p, console::Layout& f) {
     f.display(row++, kValueCol, *line.value, line.width).colours(kPanelAttr, kPanelAttr);
   }
   p.con.write(row, kLabelCol, "Division......:", kLabelAttr);
-  f.display(row++, kValueCol, [&p] {
-     char digits[8];
-     std::snprintf(digits, sizeof digits, "%3d", static_cast<int>(p.COU.DIVISION));
-     return std::string(digits);
-   }, 3).colours(kPanelAttr, kPanelAttr);
+  f.display(row++, kValueCol, [&p] { return engines::format_number(p.COU.DIVISION, {.digits = 3}); }, 3)
+      .colours(kPanelAttr, kPanelAttr);
   p.con.write(row, kLabelCol, "Continent.....:", kLabelAttr);
   f.display(row++, kValueCol, p.COU.CONTINENT, 10).colours(kPanelAttr, kPanelAttr);
   p.con.write(row, kLabelCol, "WAZ-Zone......:", kLabelAttr);
