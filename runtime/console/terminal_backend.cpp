@@ -132,7 +132,7 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
   if (tcgetattr(in_, &mode) != 0) throw std::runtime_error("cannot read the terminal's mode");
 
   // The key protocols are left out on the Linux console, which knows neither.
-  bool protocols = !is_linux_console();
+  bool protocols = !output_.linux_console();
   std::string give_back = std::string(protocols ? kKeyProtocolsOff : "") + std::string(kGiveBack);
   saved.in = in_;
   saved.out = out_;

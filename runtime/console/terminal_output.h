@@ -17,6 +17,7 @@ namespace talvex::console {
 class TerminalOutput {
  public:
   explicit TerminalOutput(bool linux_console = false) : linux_console_(linux_console) {}
+  bool linux_console() const { return linux_console_; }
 
   // The terminal's size in rows and columns; the next render draws everything anew.
   void resize(int rows, int cols);
