@@ -1,5 +1,4 @@
 // Start-up on real files: a fresh station, damaged keys, and every way the opening stops.
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -45,10 +44,7 @@ std::string file_bytes(const std::filesystem::path& file) {
 }
 
 void sql(const std::filesystem::path& file, const char* statement) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
+  EXPECT_EQ(files::testing::RawDb(file, true).exec(statement), "");
 }
 
 TEST_F(ShellTest, FreshStationCreatesAllEightFilesInOrderAndReachesTheMainMenu) {
@@ -145,8 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                    data::DataFiles made(s.root());
                    made.LOG.create();
                    made.LOG.close();
-                   // Through a connection that knows the key collation, which the table's columns use.
-                   EXPECT_EQ(files::testing::RawDb(s.file("LOGBOOK")).exec("ALTER TABLE LOGBOOK DROP COLUMN MEMO"), "");
+                   sql(s.file("LOGBOOK"), "ALTER TABLE LOGBOOK DROP COLUMN MEMO");
                  },
                  "Cannot Open Memo File for " + path64("LOGBOOK"), files::NO_MEMO_FILE, "COUNTRY"},
         StopCase{"ForeignTextFile",

@@ -17,8 +17,9 @@ namespace talvex::files::testing {
 // A connection beside the layer's, with the key collation, for files the layer has closed.
 class RawDb {
  public:
-  explicit RawDb(const std::filesystem::path& file) {
-    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  // create: make the file when it is missing (a foreign database for a test).
+  explicit RawDb(const std::filesystem::path& file, bool create = false) {
+    sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr);
     register_key_order(db_);
   }
   ~RawDb() { sqlite3_close(db_); }
