@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace talvex::console {
 
@@ -28,6 +29,12 @@ struct ScreenImage {
   int cursor_col = 1;
   Cell& at(int row, int col) { return cells[(row - 1) * kCols + (col - 1)]; }
   const Cell& at(int row, int col) const { return cells[(row - 1) * kCols + (col - 1)]; }
+  // The code-page-437 characters shown from a place for length, cut at the screen's edge.
+  std::string text(int row, int col, int length) const {
+    std::string out;
+    for (int c = col; c < col + length && on_screen(row, c); ++c) out += static_cast<char>(at(row, c).ch);
+    return out;
+  }
 };
 
 class Backend {

@@ -90,11 +90,7 @@ void Console::frame(int row, int col, int rows, int cols, FrameStyle style) {
   put(bottom, right, b.br, std::nullopt);
 }
 
-std::string Console::read_text(int row, int col, int length) const {
-  std::string out;
-  for (int c = col; c < col + length && on_screen(row, c); ++c) out += static_cast<char>(image_.at(row, c).ch);
-  return out;
-}
+std::string Console::read_text(int row, int col, int length) const { return image_.text(row, col, length); }
 
 uint8_t Console::attr_at(int row, int col) const {
   return on_screen(row, col) ? image_.at(row, col).attr : 0;

@@ -52,9 +52,7 @@ class ShellTest : public ::testing::Test {
 
 // The characters of a screen row from col for length, as code page 437.
 inline std::string shown(const console::ScreenImage& s, int row, int col, int length) {
-  std::string out;
-  for (int c = col; c < col + length; ++c) out += static_cast<char>(s.at(row, c).ch);
-  return out;
+  return s.text(row, col, length);
 }
 
 }  // namespace talvex::testing

@@ -44,9 +44,7 @@ class EngineTest : public ::testing::Test {
 
   // The screen row as shown, trailing blanks removed.
   std::string screen_row(int row, int col = 1, int length = 80) {
-    std::string s;
-    for (int c = col; c < col + length; ++c) s.push_back(static_cast<char>(script.screen().at(row, c).ch));
-    return std::string(text::clip(s));
+    return std::string(text::clip(script.screen().text(row, col, length)));
   }
 
   int beeps() const { return static_cast<int>(script.tones().size()); }
