@@ -23,8 +23,7 @@ void run_over(data::Program& p) {
   auto& file = p.*File;
   Record kept = file;
   int32_t current = file.record_number();
-  int16_t action = p.ACTION;
-  p.ACTION = 0;
+  data::KeptAction action(p, data::DONE);
   Table(p);
   file.read(current);
   if (file.error_code() != files::NO_ERROR) {
@@ -32,25 +31,31 @@ void run_over(data::Program& p) {
     // record the table read last. A change beneath now stores its record anew; a delete has
     // nothing left to do.
     file.read(0);
-    if (action == 2) action = 1;
-    else if (action == 3) action = 0;
+    if (action.kept() == data::CHANGE) action.answer(data::ADD);
+    else if (action.kept() == data::DELETE) action.answer(data::DONE);
   }
-  p.ACTION = action;
   static_cast<Record&>(file) = kept;
 }
 
 struct HotKey {
   int key;
-  int row, col;  // where the table shows its tag on the screen
-  const char* tag;
+  engines::Frame (*frame)();  // the table's window: its tag and where the tag stands
   void (*open)(data::Program&);
 };
 
 constexpr std::array<HotKey, 3> kHotKeys{{
-    {keys::F(7), 4, 36, "<TBLCOU1>", run_over<&data::Program::COU, data::CountryRecord, TBLCOU1>},
-    {keys::F(8), 1, 37, "<TBLIOT1>", run_over<&data::Program::IOT, data::IotaRecord, TBLIOT1>},
-    {keys::F(9), 4, 37, "<TBLFRQ1>", run_over<&data::Program::FRQ, data::FrequencyRecord, TBLFRQ1>},
+    {keys::F(7), TBLCOU1_FRAME, run_over<&data::Program::COU, data::CountryRecord, TBLCOU1>},
+    {keys::F(8), TBLIOT1_FRAME, run_over<&data::Program::IOT, data::IotaRecord, TBLIOT1>},
+    {keys::F(9), TBLFRQ1_FRAME, run_over<&data::Program::FRQ, data::FrequencyRecord, TBLFRQ1>},
 }};
+
+// Whether the table of h is in front: its tag shows where its window puts it.
+bool in_front(const console::Console& con, const HotKey& h) {
+  engines::Frame frame = h.frame();
+  std::string tag = "<" + frame.tag + ">";
+  engines::ScreenPlace at = engines::tag_place(frame);
+  return con.read_text(at.row, at.col, static_cast<int>(tag.size())) == tag;
+}
 
 }  // namespace
 
@@ -60,7 +65,7 @@ void CHECK(data::Program& p) {
   for (const HotKey& h : kHotKeys) con.add_completion_key(h.key);
   for (const HotKey& h : kHotKeys) {
     if (con.last_key() != h.key) continue;
-    if (con.read_text(h.row, h.col, 9) != h.tag) {
+    if (!in_front(con, h)) {
       h.open(p);
     } else {
       con.tone();

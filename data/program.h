@@ -63,12 +63,38 @@ struct DataFiles {
   std::array<files::RecordFile*, 8> files_in_opening_order();
 };
 
+// The request codes in ACTION: a table asks its form to add, change or delete the record in the
+// buffer, a form asks a table to select one; DONE is the answer that the request was carried out
+// (a form wrote, a lookup chose).
+enum Request : int16_t { DONE = 0, ADD = 1, CHANGE = 2, DELETE = 3, SELECT = 4 };
+
 struct Program : DataFiles {
   explicit Program(console::Console& con, std::filesystem::path root = ".");
 
   console::Console& con;
-  int16_t ACTION = 0;
+  int16_t ACTION = DONE;
   Mem MEM;
+};
+
+// Keeps ACTION aside while a screen calls another one and puts it back when the scope ends, so
+// that what the callee leaves in ACTION never reaches the caller by accident. Optionally sets the
+// request of the call. restore() puts the kept value back early (a table at the top of each
+// pass); answer() changes what is put back (a table leaving with its lookup choice).
+class KeptAction {
+ public:
+  explicit KeptAction(Program& p) : p_(p), kept_(p.ACTION) {}
+  KeptAction(Program& p, int16_t request) : KeptAction(p) { p.ACTION = request; }
+  ~KeptAction() { p_.ACTION = kept_; }
+  KeptAction(const KeptAction&) = delete;
+  KeptAction& operator=(const KeptAction&) = delete;
+
+  int16_t kept() const { return kept_; }
+  void restore() const { p_.ACTION = kept_; }
+  void answer(int16_t value) { kept_ = value; }
+
+ private:
+  Program& p_;
+  int16_t kept_;
 };
 
 }  // namespace talvex::data

@@ -13,7 +13,6 @@ namespace talvex::engines {
 namespace {
 
 constexpr int kSearchWait = 50;  // hundredths: typing faster than this is collected into one search
-constexpr int kLookup = 4;
 
 class Browser {
  public:
@@ -31,11 +30,13 @@ class Browser {
   void number();
   void show_search();
   void search_cursor();
-  void leave() { p_.ACTION = saved_; }
+  std::string search_shown() const;
+  bool lookup() const { return saved_.kept() == data::SELECT; }
 
   Program& p_;
   const Table& t_;
-  int16_t saved_;
+  // The request on entry, put back at the top of every pass and when the table is left.
+  data::KeptAction saved_;
   FrameWindow window_;
   console::Layout layout_;
   int32_t bar_ = 1;
@@ -45,7 +46,7 @@ class Browser {
 };
 
 Browser::Browser(Program& p, const Table& t)
-    : p_(p), t_(t), saved_(p.ACTION), window_(p.con, t.frame), layout_(window_.window(), t.frame.tag),
+    : p_(p), t_(t), saved_(p), window_(p.con, t.frame), layout_(window_.window(), t.frame.tag),
       page_(p, t, window_.window(), bar_) {
   window_.window().write(t.search.label.row, t.search.label.col, t.search.label.text);
   layout_.pass(t.search.row, t.search.col);
@@ -55,19 +56,32 @@ Browser::Browser(Program& p, const Table& t)
   t.file->cache(t.key, 0.25);
 }
 
-void Browser::show_search() {
-  window_.window().write(t_.search.row, t_.search.col, text::fit(search_, static_cast<size_t>(t_.search.length)));
+// The typed text as the search field shows it: through the search picture of a numeric
+// component (a QSO number "12" as "0000012"), as typed when it is no such number yet ("-").
+std::string Browser::search_shown() const {
+  if (!t_.search.picture || search_.empty()) return search_;
+  int32_t n = 0;
+  auto number = console::bind_number(n, *t_.search.picture);
+  return number->store(text::fit(search_, static_cast<size_t>(number->length()))) ? number->format() : search_;
 }
 
-// The cursor just after the typed search text, where the next character goes.
+void Browser::show_search() {
+  size_t width = static_cast<size_t>(t_.search.picture ? std::max(t_.search.length, t_.search.picture->width())
+                                                       : t_.search.length);
+  window_.window().write(t_.search.row, t_.search.col, text::fit(search_shown(), width));
+}
+
+// The cursor just after the search text shown, where the next character goes.
 void Browser::search_cursor() {
   const console::Window& w = window_.window();
-  p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1 + static_cast<int>(search_.size()));
+  int shown = static_cast<int>(search_shown().size());
+  p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1 + shown);
 }
 
 void Browser::run() {
   if (t_.on_open) t_.on_open(p_);
-  if (saved_ == kLookup) {
+  page_.take_range();
+  if (lookup()) {
     page_.restore_range();
     page_.target = t_.file->record_number();
     if (page_.target == 0) {
@@ -80,7 +94,7 @@ void Browser::run() {
     page_.first();
   }
   for (;;) {
-    p_.ACTION = saved_;
+    saved_.restore();
     page_.restore_range();
     layout_.show_displays();
     set_completion_keys(layout_, t_.keys);
@@ -92,9 +106,9 @@ void Browser::run() {
       extra->action(p_);
       page_.same();
     } else if (key == keys::kCtrlEsc) {
-      return leave();
+      return;
     } else if (n == 1) {
-      if (key == keys::kEsc || !present_) return leave();
+      if (key == keys::kEsc || !present_) return;
     } else if (n == 2) {
       if (key == keys::kEsc) {
         layout_.next_field(1);
@@ -131,8 +145,8 @@ bool Browser::list(int key) {
   if (collect(key)) return true;
   if (key == keys::kEnter || key == keys::kCtrlEnter) {
     bool read = page_.get_record();
-    if (read && saved_ == kLookup && key == keys::kEnter) {
-      p_.ACTION = 0;
+    if (read && lookup() && key == keys::kEnter) {
+      saved_.answer(data::DONE);
       return false;
     }
     if (read) change();
@@ -194,29 +208,29 @@ void Browser::add() {
   if (!t_.update) return;
   t_.file->clear();
   page_.restore_range();
-  p_.ACTION = 1;
+  p_.ACTION = data::ADD;
   number();
   t_.file->read(0);
   t_.update(p_);
-  if (p_.ACTION != 0) return;
+  if (p_.ACTION != data::DONE) return;
   page_.target = t_.file->record_number();
   if (page_.count() > 0) page_.find();  // an empty page is built again by the caller
 }
 
 void Browser::change() {
   if (!t_.update) return;
-  p_.ACTION = 2;
+  p_.ACTION = data::CHANGE;
   t_.update(p_);
-  if (p_.ACTION != 0) return;
+  if (p_.ACTION != data::DONE) return;
   page_.target = t_.file->record_number();
   page_.find();
 }
 
 void Browser::remove() {
   if (!t_.update || !page_.get_record()) return;
-  p_.ACTION = 3;
+  p_.ACTION = data::DELETE;
   t_.update(p_);
-  if (p_.ACTION != 0) return;
+  if (p_.ACTION != data::DONE) return;
   int32_t keep = bar_;
   page_.same();
   bar_ = keep;

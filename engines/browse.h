@@ -39,11 +39,12 @@ struct Table {
   bool range = false;
 
   // The search field: the label, where the typed text is shown and how many characters it takes.
-  // A numeric search component takes the typed text as a number with these decimals.
+  // A numeric search component has a picture: the typed text is shown through it ("0000012"
+  // for a QSO number) and taken as a number with its decimals.
   struct Search {
     Text label{};
     int row = 1, col = 1, length = 1;
-    int decimals = 0;
+    std::optional<console::NumberPicture> picture{};
   } search{};
 
   // N rows of W columns from (row, col); row(), called with a record in the buffer, gives the
@@ -64,7 +65,8 @@ struct Table {
 
   std::vector<TableKey> keys{};
   std::vector<Display> displays{};  // shown again every time the table waits for a key
-  // Runs after the window opens, before the first page (totals computed from the file).
+  // Runs after the window opens, before the first page (totals computed from the file); the
+  // range value is taken after it, so it may set it (a table over the contacts of one country).
   Procedure on_open{};
 };
 

@@ -50,8 +50,10 @@ void put_search(const files::Slot& slot, std::string_view typed, int decimals) {
 }  // namespace
 
 Page::Page(Program& p, const Table& t, console::Window& window, int32_t& bar)
-    : p_(p), t_(t), file_(*t.file), window_(window), bar_(bar), buffer_(p.FILES) {
-  if (t.range) range_ = value_of(t.components.front());
+    : p_(p), t_(t), file_(*t.file), window_(window), bar_(bar), buffer_(p.FILES) {}
+
+void Page::take_range() {
+  if (t_.range) range_ = value_of(t_.components.front());
 }
 
 void Page::restore_range() {
@@ -190,7 +192,7 @@ bool Page::get_record() {
 void Page::search(std::string_view text) {
   file_.clear();
   restore_range();
-  put_search(t_.components[range_ ? 1 : 0], text, t_.search.decimals);
+  put_search(t_.components[range_ ? 1 : 0], text, t_.search.picture ? t_.search.picture->decimals : 0);
   file_.set_position_from_buffer(t_.key);
   file_.next();
   if (file_.error_code() != 0 || !in_range()) {

@@ -23,9 +23,10 @@ struct PageEntry {
 
 class Page {
  public:
-  // bar is the list field's variable, the bar row 1..N. A range-limited table takes its range
-  // value from the buffer now.
+  // bar is the list field's variable, the bar row 1..N.
   Page(Program& p, const Table& t, console::Window& window, int32_t& bar);
+  // A range-limited table takes its range value from the buffer: once, before the first page.
+  void take_range();
 
   int count() const { return buffer_.count(); }
   // Whether any row of the page shows something: a record whose columns are all blank shows

@@ -3,6 +3,7 @@
 #include "engines/form.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "runtime/console/keys.h"
 #include "runtime/files/error.h"
@@ -23,9 +24,9 @@ class NothingBinding final : public console::Binding {
 
 const char* request_message(int action) {
   switch (action) {
-    case 1: return "RECORD WILL BE ADDED!";
-    case 2: return "RECORD WILL BE CHANGED!";
-    case 3: return "PRESS ENTER TO DELETE!";
+    case data::ADD: return "RECORD WILL BE ADDED!";
+    case data::CHANGE: return "RECORD WILL BE CHANGED!";
+    case data::DELETE: return "PRESS ENTER TO DELETE!";
     default: return nullptr;
   }
 }
@@ -50,7 +51,11 @@ void FormRun::build(console::Window& window) {
   layout_.pass(form_.end_row, form_.end_col);  // 1, the first field
   for (const FormField& f : form_.fields) {
     if (f.label_) window.write(f.label_->row, f.label_->col, f.label_->text);
-    f.make_(layout_).help(f.help_);
+    console::Field& made = f.make_(layout_);
+    made.help(f.help_);
+    if (f.stated_ != 0 && f.stated_ != made.number())
+      throw std::logic_error(form_.frame.tag + ": the field listed as " + std::to_string(f.stated_) +
+                             " stands at " + std::to_string(made.number()));
   }
   layout_.pass(form_.end_row, form_.end_col);  // n - 1, the last field
   layout_.entry(form_.end_row, form_.end_col, std::make_unique<NothingBinding>());
@@ -77,10 +82,11 @@ bool FormRun::complete_last() {
       next(2);
       return false;
     }
-    std::string failure = p.ACTION >= 1 && p.ACTION <= 3 ? form_.write_failure[p.ACTION - 1] : "";
+    bool request = p.ACTION >= data::ADD && p.ACTION <= data::DELETE;
+    std::string failure = request ? form_.write_failure[p.ACTION - data::ADD] : "";
     p.con.stop_dialog("Feil: " + p.FILES.error_text() + ". " + failure);
   }
-  p.ACTION = 0;
+  p.ACTION = data::DONE;
   return true;
 }
 
@@ -95,7 +101,10 @@ void run_form(Program& p, const Form& form) {
 
   for (;;) {
     p.MEM.MESSAGE = text::centre(p.MEM.MESSAGE, 30);
-    if (!passing(layout)) layout.show_displays();
+    if (!passing(layout)) {
+      if (form.refresh) form.refresh(run);
+      layout.show_displays();
+    }
     set_completion_keys(layout, form.keys);
     int n = layout.edit();
     int key = layout.last_key();
@@ -103,16 +112,15 @@ void run_form(Program& p, const Form& form) {
     if (const char* m = request_message(p.ACTION)) run.message(m);
     auto extra = std::find_if(form.keys.begin(), form.keys.end(), [key](const FormKey& k) { return k.key == key; });
     if (extra != form.keys.end()) {
-      int16_t kept = p.ACTION;
+      data::KeptAction kept(p);
       extra->action(run);
-      p.ACTION = kept;
     } else if (key == keys::kCtrlEnter) {
       layout.read_all();
       layout.next_field(n);
       layout.whole_pass();
     } else if (n == 1) {
       if (key == keys::kEsc) return;
-      if (p.ACTION == 3) layout.next_field(run.confirm_field());
+      if (p.ACTION == data::DELETE) layout.next_field(run.confirm_field());
     } else if (n == run.confirm_field()) {
       switch (confirm(key)) {
         case Confirm::Delete: layout.next_field(run.last_field()); break;

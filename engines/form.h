@@ -34,6 +34,10 @@ using Check = std::function<bool(FormRun&)>;
 //   string_field(8, 20, p.COU.COUNTRY, 25).label(8, 5, "Country......:").help("COUCOUNT").required()
 class FormField {
  public:
+  // The field's number in the form (2 for the first data field): building the form fails loudly
+  // when the field stands at another, so completion code that names fields by number cannot
+  // silently point at the wrong one.
+  FormField& number(int n);
   FormField& label(int row, int col, std::string text);
   FormField& help(std::string key);
   // Refused with a beep, the cursor staying in the field, when the value is blank (0 for numbers).
@@ -78,6 +82,7 @@ class FormField {
   std::function<std::string()> text_;      // the variable as text, trailing blanks removed
   std::optional<Label> label_;
   std::string help_;
+  int stated_ = 0;  // the field number stated by number(); 0: none
   std::vector<Check> checks_;
   FormCode then_;
 };
@@ -108,6 +113,10 @@ struct Form {
   // Where the last and the delete-confirmation fields stand (the cursor while confirming).
   int end_row = 1, end_col = 1;
   std::vector<Display> displays{};
+  // Runs on every pass of the loop right before the displays are drawn (and, like them, not
+  // while an accept pass runs): reads the records the displays show (the remark of the
+  // frequency entered), so that the displays themselves stay free of side effects.
+  FormCode refresh{};
   // The stop-dialog texts of a failed add, change and delete: "Ved oppretting til COUNTRY"...
   std::array<std::string, 3> write_failure{};
   std::vector<FormKey> keys{};

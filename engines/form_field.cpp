@@ -52,6 +52,11 @@ FormField choice_field(int row, int col, std::string& var, std::vector<std::stri
   });
 }
 
+FormField& FormField::number(int n) {
+  stated_ = n;
+  return *this;
+}
+
 FormField& FormField::label(int row, int col, std::string text) {
   label_ = Label{row, col, std::move(text)};
   return *this;

@@ -14,20 +14,17 @@ void FormRun::refuse() {
 void FormRun::message(std::string_view text) { p.MEM.MESSAGE = text::fit(text, 30); }
 
 bool FormRun::lookup(const Procedure& table) {
-  int16_t kept = p.ACTION;
-  p.ACTION = 4;
+  data::KeptAction kept(p, data::SELECT);
   table(p);
-  bool chosen = p.ACTION == 0;
-  p.ACTION = kept;
-  return chosen;
+  return p.ACTION == data::DONE;
 }
 
 bool FormRun::write_by_action() {
   files::RecordFile& f = *form_.file;
   switch (p.ACTION) {
-    case 1: f.add(); break;
-    case 2: f.put(); break;
-    case 3: f.remove(); break;
+    case data::ADD: f.add(); break;
+    case data::CHANGE: f.put(); break;
+    case data::DELETE: f.remove(); break;
     default: return true;
   }
   return f.error_code() == files::NO_ERROR;

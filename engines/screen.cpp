@@ -7,7 +7,14 @@
 namespace talvex::engines {
 namespace {
 
+int tag_col(const Frame& f) {
+  std::string tag = "<" + f.tag + ">";
+  return f.tag_col > 0 ? f.tag_col : centred_col(f.window.cols, tag);
+}
+
 }  // namespace
+
+ScreenPlace tag_place(const Frame& f) { return {f.window.row, f.window.col + tag_col(f) - 1}; }
 
 int centred_col(int window_cols, std::string_view text) {
   int spare = window_cols - 2 - static_cast<int>(text.size());
@@ -17,8 +24,7 @@ int centred_col(int window_cols, std::string_view text) {
 FrameWindow::FrameWindow(console::Console& con, const Frame& f)
     : window_(con, f.window.row, f.window.col, f.window.rows, f.window.cols, f.window.attr) {
   window_.frame(f.style);
-  std::string tag = "<" + f.tag + ">";
-  window_.write(1, f.tag_col > 0 ? f.tag_col : centred_col(f.window.cols, tag), tag);
+  window_.write(1, tag_col(f), "<" + f.tag + ">");
   std::string title(text::trim(f.title));
   if (!title.empty()) window_.write(f.title_row, centred_col(f.window.cols, title), title);
   for (const Box& b : f.boxes) window_.frame(b.row, b.col, b.rows, b.cols, b.style);

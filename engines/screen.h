@@ -68,6 +68,13 @@ class FrameWindow {
   console::Window window_;
 };
 
+// Where the "<" of a frame's tag stands on the screen (1-based screen row and column): what a
+// screen beneath reads to tell whether this window is in front.
+struct ScreenPlace {
+  int row, col;
+};
+ScreenPlace tag_place(const Frame& frame);
+
 // The window column where text stands centred between the side borders of a window cols wide,
 // the extra blank of an odd spare width on the left (frame tags and titles).
 int centred_col(int window_cols, std::string_view text);

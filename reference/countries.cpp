@@ -11,14 +11,19 @@ namespace {
 
 enum class Order { ByCountry, ByDivision };
 
+engines::Frame country_frame(Order order) {
+  bool by_name = order == Order::ByCountry;
+  return engines::table_frame(
+      by_name ? "TBLCOU1" : "TBLCOU2", {4, 12, 20, 58, engines::kTableAttr}, 25,
+      by_name ? "COUNTRY TABLE (Sorted by Country)" : "COUNTRY TABLE (Sorted by Division)",
+      {{4, "Country", 25}, {30, "Div", 3}, {34, "Continent", 10}, {45, "WAZ-Zone", 10}},
+      reference::key_help(16, 9, 10, true));
+}
+
 engines::Table country_table(data::Program& p, Order order) {
   bool by_name = order == Order::ByCountry;
   engines::Table t;
-  t.frame = reference::table_frame(
-      by_name ? "TBLCOU1" : "TBLCOU2", {4, 12, 20, 58, reference::kTableAttr}, 25,
-      by_name ? "COUNTRY TABLE (Sorted by Country)" : "COUNTRY TABLE (Sorted by Division)",
-      {{4, "Country", 25}, {30, "Div", 3}, {34, "Continent", 10}, {45, "WAZ-Zone", 10}},
-      {16, 9, 10, true});
+  t.frame = country_frame(order);
   t.file = &p.COU;
   if (by_name) {
     t.key = p.COU.COUNTRY_KY;
@@ -27,7 +32,7 @@ engines::Table country_table(data::Program& p, Order order) {
   } else {
     t.key = p.COU.DIVISION_KY;
     t.components = {&p.COU.DIVISION};
-    t.search = {{6, 4, "Search by Division:"}, 6, 24, 3};
+    t.search = {{6, 4, "Search by Division:"}, 6, 24, 3, console::NumberPicture{.digits = 3}};
   }
   t.list = {9, 4, 5, 52};
   t.row = [&p] {
@@ -45,13 +50,14 @@ engines::Table country_table(data::Program& p, Order order) {
 
 }  // namespace
 
+engines::Frame TBLCOU1_FRAME() { return country_frame(Order::ByCountry); }
 void TBLCOU1(data::Program& p) { engines::run_table(p, country_table(p, Order::ByCountry)); }
 void TBLCOU2(data::Program& p) { engines::run_table(p, country_table(p, Order::ByDivision)); }
 
 void UPDCOU(data::Program& p) {
-  engines::Form f = reference::form("UPDCOU", "UPDATE COUNTRY", p.COU, "COUNTRY",
-                                    {{3, 17, 21, 49, reference::kFormAttr}, 10, 18, 6, 5});
-  auto label = [](std::string_view text) { return reference::dotted(text, 5, 18); };
+  engines::Form f = engines::form("UPDCOU", "UPDATE COUNTRY", p.COU, "COUNTRY",
+                                    {{3, 17, 21, 49, engines::kFormAttr}, 10, {18, 6, engines::kFormFooter}, 5});
+  auto label = [](std::string_view text) { return engines::dotted(text, 5, 18); };
   f.fields = {
       engines::string_field(8, 20, p.COU.COUNTRY, 25)
           .label(8, 5, label("Country"))

@@ -17,20 +17,19 @@ std::string first15(const std::string& s) { return s.substr(0, 15); }
 
 engines::Table equipment_table(data::Program& p) {
   engines::Table t;
-  t.frame = reference::table_frame("TBLEQU", {3, 1, 21, 80, reference::kTableAttr}, 0,
+  t.frame = engines::table_frame("TBLEQU", {3, 1, 21, 80, engines::kTableAttr}, 0,
                                    "EQUIPMENT TABLE (Sorted by Id)",
                                    {{5, "Id", 2},
                                     {8, "Radio", 15},
                                     {24, "Microphone", 15},
                                     {40, "Amplifier", 15},
                                     {56, "Watt", 4},
-                                    {61, "Antenna", 15}},
-                                   {17, 20, 27});
+                                    {61, "Antenna", 15}}, reference::key_help(17, 20, 27));
   t.frame.texts.push_back({6, 56, "Outp"});
   t.file = &p.EQU;
   t.key = p.EQU.ID_KY;
   t.components = {&p.EQU.ID};
-  t.search = {{6, 5, "Search by Id:"}, 6, 19, 2};
+  t.search = {{6, 5, "Search by Id:"}, 6, 19, 2, kId};
   t.list = {9, 5, 6, 71};
   t.row = [&p] {
     return engines::RowText(5, 71)
@@ -90,8 +89,8 @@ void propose_free_number(engines::FormRun& run) {
 void TBLEQU(data::Program& p) { engines::run_table(p, equipment_table(p)); }
 
 void UPDEQU(data::Program& p) {
-  engines::Form f = reference::form("UPDEQU", "UPDATE EQUIPMENT", p.EQU, "EQUIPMNT",
-                                    {{2, 16, 24, 51, reference::kFormAttr}, 11, 21, 7, 5});
+  engines::Form f = engines::form("UPDEQU", "UPDATE EQUIPMENT", p.EQU, "EQUIPMNT",
+                                    {{2, 16, 24, 51, engines::kFormAttr}, 11, {21, 7, engines::kFormFooter}, 5});
   // The colon of the calculated label, the watts and the fixed end of the diagram.
   for (engines::Text t :
        std::initializer_list<engines::Text>{{15, 21, ":"},
@@ -99,7 +98,7 @@ void UPDEQU(data::Program& p) {
                                             {15, 34, "<" + std::string(11, '\xC4') + "\xD9"},
                                             {14, 46, "\xB3"}})
     f.frame.texts.push_back(t);
-  auto label = [](std::string_view text) { return reference::dotted(text, 5, 21); };
+  auto label = [](std::string_view text) { return engines::dotted(text, 5, 21); };
   f.fields = {
       engines::number_field(8, 23, p.EQU.ID, kId)
           .label(8, 5, label("Id"))

@@ -13,23 +13,27 @@ constexpr console::NumberPicture kChannel{.digits = 3, .sign = true};
 
 enum class Order { ByFrequency, ByChannel };
 
+engines::Frame frequency_frame(Order order) {
+  bool by_frequency = order == Order::ByFrequency;
+  return engines::table_frame(
+      by_frequency ? "TBLFRQ1" : "TBLFRQ2", {4, 16, 20, 51, engines::kTableAttr}, 22,
+      by_frequency ? "FREQUENCY TABLE (Sorted by Frequency)" : "FREQUENCY TABLE (Sorted by Channel)",
+      {{7, "Freq.", 6}, {14, "Ch.", 5}, {20, "Remarks", 25}}, reference::key_help(16, 6, 13));
+}
+
 engines::Table frequency_table(data::Program& p, Order order) {
   bool by_frequency = order == Order::ByFrequency;
   engines::Table t;
-  t.frame = reference::table_frame(
-      by_frequency ? "TBLFRQ1" : "TBLFRQ2", {4, 16, 20, 51, reference::kTableAttr}, 22,
-      by_frequency ? "FREQUENCY TABLE (Sorted by Frequency)"
-                   : "FREQUENCY TABLE (Sorted by Channel)",
-      {{7, "Freq.", 6}, {14, "Ch.", 5}, {20, "Remarks", 25}}, {16, 6, 13});
+  t.frame = frequency_frame(order);
   t.file = &p.FRQ;
   if (by_frequency) {
     t.key = p.FRQ.FREQUENCY_KY;
     t.components = {&p.FRQ.FREQUENCY};
-    t.search = {{6, 7, "Search by Frequency:"}, 6, 28, 6, kFrequency.decimals};
+    t.search = {{6, 7, "Search by Frequency:"}, 6, 28, 6, kFrequency};
   } else {
     t.key = p.FRQ.CHANNEL_KY;
     t.components = {&p.FRQ.CHANNEL, &p.FRQ.A};
-    t.search = {{6, 7, "Search by Channel:"}, 6, 26, 4};
+    t.search = {{6, 7, "Search by Channel:"}, 6, 26, 4, kChannel};
   }
   t.list = {9, 7, 5, 38};
   t.row = [&p] {
@@ -46,13 +50,14 @@ engines::Table frequency_table(data::Program& p, Order order) {
 
 }  // namespace
 
+engines::Frame TBLFRQ1_FRAME() { return frequency_frame(Order::ByFrequency); }
 void TBLFRQ1(data::Program& p) { engines::run_table(p, frequency_table(p, Order::ByFrequency)); }
 void TBLFRQ2(data::Program& p) { engines::run_table(p, frequency_table(p, Order::ByChannel)); }
 
 void UPDFRQ(data::Program& p) {
-  engines::Form f = reference::form("UPDFRQ", "UPDATE FREQUENCY", p.FRQ, "FREQUENC",
-                                    {{4, 18, 19, 47, reference::kFormAttr}, 9, 16, 5, 6});
-  auto label = [](std::string_view text) { return reference::dotted(text, 6, 15); };
+  engines::Form f = engines::form("UPDFRQ", "UPDATE FREQUENCY", p.FRQ, "FREQUENC",
+                                    {{4, 18, 19, 47, engines::kFormAttr}, 9, {16, 5, engines::kFormFooter}, 6});
+  auto label = [](std::string_view text) { return engines::dotted(text, 6, 15); };
   f.fields = {
       engines::number_field(8, 17, p.FRQ.FREQUENCY, kFrequency)
           .label(8, 6, label("Frequency"))

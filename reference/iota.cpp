@@ -10,13 +10,17 @@ namespace {
 
 enum class Order { ById, ByGroup };
 
+engines::Frame iota_frame(Order order) {
+  bool by_id = order == Order::ById;
+  return engines::table_frame(by_id ? "TBLIOT1" : "TBLIOT2", {1, 1, 25, 80, engines::kTableAttr}, 37,
+                              by_id ? "IOTA TABLE (Sorted by Id)" : "IOTA TABLE (Sorted by Group)",
+                              {{4, "Id", 6}, {11, "Group", 67}}, reference::key_help(22, 21, 27));
+}
+
 engines::Table iota_table(data::Program& p, Order order) {
   bool by_id = order == Order::ById;
   engines::Table t;
-  t.frame = reference::table_frame(
-      by_id ? "TBLIOT1" : "TBLIOT2", {1, 1, 25, 80, reference::kTableAttr}, 37,
-      by_id ? "IOTA TABLE (Sorted by Id)" : "IOTA TABLE (Sorted by Group)",
-      {{4, "Id", 6}, {11, "Group", 67}}, {22, 21, 27});
+  t.frame = iota_frame(order);
   t.file = &p.IOT;
   if (by_id) {
     t.key = p.IOT.ID_KY;
@@ -35,15 +39,16 @@ engines::Table iota_table(data::Program& p, Order order) {
 
 }  // namespace
 
+engines::Frame TBLIOT1_FRAME() { return iota_frame(Order::ById); }
 void TBLIOT1(data::Program& p) { engines::run_table(p, iota_table(p, Order::ById)); }
 void TBLIOT2(data::Program& p) { engines::run_table(p, iota_table(p, Order::ByGroup)); }
 
 void UPDIOT(data::Program& p) {
-  engines::Form f = reference::form("UPDIOT", "UPDATE IOTA", p.IOT, "IOTA",
-                                    {{5, 1, 17, 80, reference::kFormAttr}, 26, 14, 22, 4});
+  engines::Form f = engines::form("UPDIOT", "UPDATE IOTA", p.IOT, "IOTA",
+                                    {{5, 1, 17, 80, engines::kFormAttr}, 26, {14, 22, engines::kFormFooter}, 4});
   f.fields = {
       engines::string_field(8, 11, p.IOT.ID, 6)
-          .label(8, 4, reference::dotted("Id", 4, 9))
+          .label(8, 4, engines::dotted("Id", 4, 9))
           .help("IOTID"),
       engines::string_field(10, 11, p.IOT.GROUP, 67).label(10, 4, "Group:").help("IOTGROUP"),
   };

@@ -9,8 +9,8 @@ namespace talvex {
 
 void TBLMYC(data::Program& p) {
   engines::Table t;
-  t.frame = reference::table_frame("TBLMYC", {4, 16, 20, 50, reference::kTableAttr}, 0,
-                                   "MYCALL TABLE", {{19, "Callsign", 13}}, {16, 5, 12});
+  t.frame = engines::table_frame("TBLMYC", {4, 16, 20, 50, engines::kTableAttr}, 0,
+                                   "MYCALL TABLE", {{19, "Callsign", 13}}, reference::key_help(16, 5, 12));
   t.file = &p.MYC;
   t.key = p.MYC.CALLSIGN_KY;
   t.components = {&p.MYC.CALLSIGN};
@@ -22,8 +22,8 @@ void TBLMYC(data::Program& p) {
 }
 
 void UPDMYC(data::Program& p) {
-  engines::Form f = reference::form("UPDMYC", "UPDATE MYCALL", p.MYC, "MYCALL",
-                                    {{6, 18, 15, 47, reference::kFormAttr}, 9, 12, 5, 13});
+  engines::Form f = engines::form("UPDMYC", "UPDATE MYCALL", p.MYC, "MYCALL",
+                                    {{6, 18, 15, 47, engines::kFormAttr}, 9, {12, 5, engines::kFormFooter}, 13});
   f.fields = {engines::string_field(8, 23, p.MYC.CALLSIGN, 13)
                   .label(8, 13, "Callsign:")
                   .help("MYCMYCAL")

@@ -2,6 +2,7 @@
 #pragma once
 #include "data/program.h"
 #include "engines/menu.h"
+#include "engines/screen.h"
 
 namespace talvex {
 
@@ -28,5 +29,11 @@ void TBLFRQ2(data::Program& p);
 void TBLMYC(data::Program& p);
 void TBLEQU(data::Program& p);
 void UPDSYS(data::Program& p);
+
+// The windows of the tables the hot keys open, so that the hot keys tell by the tag on the
+// screen whether one is already in front.
+engines::Frame TBLCOU1_FRAME();
+engines::Frame TBLIOT1_FRAME();
+engines::Frame TBLFRQ1_FRAME();
 
 }  // namespace talvex

@@ -92,6 +92,21 @@ TEST_F(RangeTable, LookupStartsInsideTheRange) {
   EXPECT_EQ(p.LOG.QSO_ID, 7);
 }
 
+// The range may be set by the table's own start-up work (the country table leaves its country in
+// another buffer), and the typed QSO number shows through the search picture.
+TEST_F(RangeTable, RangeSetByOnOpenAndSearchShownThroughItsPicture) {
+  p.LOG.COU_ID = 1;
+  Table t = table();
+  t.on_open = [](Program& p) { p.LOG.COU_ID = 3; };
+  t.search.picture = console::NumberPicture{.digits = 7, .zeros = true};
+  expect_page({11, 12}, 1);
+  script.type("12").expect_text(6, 21, "0000012").expect_cursor(6, 28).wait(60);
+  expect_page({11, 12}, 2);
+  script.key(kBackspace).key(kBackspace).expect_text(6, 21, "       ").key(kCtrlEsc);
+  run_table(p, t);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
 TEST_F(RangeTable, EmptyRangeOfAViewOnlyTableClosesAtOnceAndReturnsTheRequest) {
   p.LOG.COU_ID = 5;
   p.ACTION = 2;

@@ -254,6 +254,44 @@ TEST_F(UpdateForm, ExtraKeyKeepsActionAsideAndEditingGoesOnInTheSameField) {
   EXPECT_EQ(names(), std::vector<std::string>{"Norway"});
 }
 
+// The refresh hook reads what the displays show before each pass draws them, not during an
+// accept pass; the displays only format it.
+TEST_F(UpdateForm, RefreshRunsBeforeTheDisplaysOfEveryPassButNotInAnAcceptPass) {
+  prepare_add(5);
+  Form f = country_form(p);
+  int refreshes = 0;
+  std::string shown;
+  f.refresh = [&](FormRun& run) {
+    ++refreshes;
+    shown = "div " + std::to_string(run.p.COU.DIVISION);
+  };
+  f.displays = {{16, 5, 10, [&] { return shown; }}};
+  script.key(kEnter).type("Norway").key(kEnter).type("7").key(kEnter);
+  script.expect_text(form_row(16), 21, "div 7     ").key(kCtrlEnter).expect_cursor(form_row(12), kFormFieldCol);
+  script.type("EU").key(kCtrlEnter);
+  run(f);
+  EXPECT_EQ(p.ACTION, 0);
+  // On opening, then after each field the operator completes (the first field, ID, country,
+  // division), after the first Ctrl-Enter, its refusal of the blank continent and the second
+  // Ctrl-Enter: 8. None while the second pass completes the continent and writes.
+  EXPECT_EQ(refreshes, 8);
+}
+
+TEST_F(UpdateForm, FieldStatedAtAnotherNumberFailsTheBuild) {
+  prepare_add(5);
+  Form f = country_form(p);
+  f.fields[1].number(3);  // right: the country is field 3
+  script.key(kCtrlEsc);
+  run(f);
+  f.fields[2].number(5);  // wrong: the division is field 4
+  try {
+    run_form(p, f);
+    ADD_FAILURE() << "the form was built";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "UPDTEST: the field listed as 5 stands at 4");
+  }
+}
+
 TEST_F(UpdateForm, LookupCallsTheTableWithActionFourAndTakesTheChoice) {
   struct Case {
     const char* name;

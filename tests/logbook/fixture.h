@@ -1,0 +1,69 @@
+// A station with every file open over the scripted console, and one-line seeding of contacts
+// (besides the reference files' seeding of ReferenceTest).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "runtime/text/datetime.h"
+#include "tests/reference/fixture.h"
+
+namespace talvex::testing {
+
+// A contact to seed: what a test cares about; everything else blank or 0.
+struct Contact {
+  int qso_id;
+  std::string callsign = "";
+  std::string operator_name = "";
+  int cou_id = 0;
+  std::string qsl = "Yes";
+  int32_t tx_qsl = 0, rx_qsl = 0;
+  std::string memo = "";
+  int32_t date = 0;          // day number; 0: 2024/05/01
+  int32_t start_time = 0;    // time value; 0: 10:00
+  int32_t frequency = 0;     // thousandths of a MHz
+  std::string mode = "FM";
+  std::string iot_id = "";
+  int equ_id = 0;
+};
+
+class LogbookTest : public ReferenceTest {
+ public:
+  int32_t add_contact(const Contact& c) {
+    p.LOG.clear();
+    p.LOG.QSO_ID = c.qso_id;
+    p.LOG.CALLSIGN = text::fit(c.callsign, 13);
+    p.LOG.OPERATOR = text::fit(c.operator_name, 25);
+    p.LOG.COU_ID = static_cast<int16_t>(c.cou_id);
+    p.LOG.QSL = text::fit(c.qsl, 3);
+    p.LOG.TX_QSL = c.tx_qsl;
+    p.LOG.RX_QSL = c.rx_qsl;
+    p.LOG.MEMO = text::fit(c.memo, data::LOG_MEMO_SIZE);
+    p.LOG.DATE = c.date ? c.date : text::day_number({2024, 5, 1});
+    p.LOG.START_TIME = c.start_time ? c.start_time : text::time_value(10, 0);
+    p.LOG.END_TIME = p.LOG.START_TIME;
+    p.LOG.FREQUENCY = c.frequency;
+    p.LOG.MODE = text::fit(c.mode, 3);
+    p.LOG.QSB = p.LOG.QRM = p.LOG.QRN = text::fit("No", 3);
+    p.LOG.IOT_ID = text::fit(c.iot_id, 6);
+    p.LOG.EQU_ID = static_cast<uint8_t>(c.equ_id);
+    return store(p.LOG);
+  }
+
+  // The contact with this QSO number read into the buffer; false when there is none.
+  bool read_contact(int qso_id) {
+    p.LOG.clear();
+    p.LOG.QSO_ID = qso_id;
+    p.LOG.read(p.LOG.QSOID_KY);
+    return p.LOG.error_code() == 0;
+  }
+
+  // The QSO numbers in the order of a logbook key.
+  std::vector<int> qso_ids(const files::Key& key) {
+    std::vector<int> out;
+    p.LOG.set_position(key);
+    for (p.LOG.next(); p.LOG.error_code() == 0; p.LOG.next()) out.push_back(p.LOG.QSO_ID);
+    return out;
+  }
+};
+
+}  // namespace talvex::testing
