@@ -6,11 +6,11 @@
 // it tells by the tag shown at the table's place on the screen.
 #include <array>
 
-#include "app/services/messages.h"
 #include "app/shell.h"
 #include "reference/procedures.h"
 #include "runtime/console/keys.h"
 #include "runtime/files/error.h"
+#include "services/messages.h"
 
 namespace talvex {
 namespace {

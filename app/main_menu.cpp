@@ -4,13 +4,13 @@
 // configuration menu is here too: it leads into two families (reference, maintenance).
 #include <string>
 
-#include "app/services/messages.h"
 #include "app/shell.h"
 #include "engines/browse.h"
 #include "logbook/procedures.h"
 #include "maintenance/procedures.h"
 #include "reference/procedures.h"
 #include "runtime/console/console.h"
+#include "services/messages.h"
 
 namespace talvex {
 

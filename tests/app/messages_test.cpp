@@ -1,8 +1,8 @@
 // The message window's kinds, Morse signals as the tones they sound, DELAY and PUTKBD2.
 #include <sstream>
 
-#include "app/services/messages.h"
 #include "runtime/text/strings.h"
+#include "services/messages.h"
 #include "tests/app/fixture.h"
 
 namespace talvex::testing {

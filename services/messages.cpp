@@ -1,5 +1,5 @@
 // The message window, the timed wait and the type-ahead.
-#include "app/services/messages.h"
+#include "services/messages.h"
 
 #include <vector>
 

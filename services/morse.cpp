@@ -3,9 +3,9 @@
 // starts and ends with a pause of 10. "." is one plain beep of the default length.
 #include <string_view>
 
-#include "app/services/messages.h"
 #include "runtime/console/console.h"
 #include "runtime/text/strings.h"
+#include "services/messages.h"
 
 namespace talvex {
 
