@@ -14,7 +14,7 @@ RowText& RowText::put(int col, std::string_view text) {
 }
 
 std::string format_number(console::IntRef value, console::NumberPicture picture) {
-  return console::bind_number(value, picture)->format();
+  return text::format_number(value.get(), picture);
 }
 
 }  // namespace talvex::engines

@@ -4,7 +4,6 @@
 #include <limits>
 #include <optional>
 
-#include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::console {
@@ -61,51 +60,15 @@ class NumberBinding final : public Binding {
   NumberPicture p_;
 };
 
-std::string NumberBinding::format() const {
-  int64_t v = var_.get();
-  std::string digits = std::to_string(v < 0 ? -v : v);
-  if (p_.decimals > 0) {
-    size_t need = static_cast<size_t>(p_.decimals) + 1;
-    if (digits.size() < need) digits.insert(0, need - digits.size(), '0');
-    digits.insert(digits.size() - static_cast<size_t>(p_.decimals), 1, '.');
-  }
-  size_t width = static_cast<size_t>(p_.width() - (p_.sign ? 1 : 0));
-  if (digits.size() > width) return std::string(static_cast<size_t>(p_.width()), '*');
-  char sign = v < 0 ? '-' : ' ';
-  // Leading zeros go between the sign and the digits; blanks go before the sign.
-  std::string out;
-  if (p_.sign && p_.zeros) out.push_back(sign);
-  out.append(width - digits.size(), p_.zeros ? '0' : ' ');
-  if (p_.sign && !p_.zeros) out.push_back(sign);
-  out.append(digits);
-  return out;
-}
+std::string NumberBinding::format() const { return text::format_number(var_.get(), p_); }
 
 bool NumberBinding::store(std::string_view t) const {
-  std::string_view s = text::trim(t);
-  bool negative = false;
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-    negative = s[0] == '-';
-    s = text::trim(s.substr(1));
-  }
-  int64_t value = 0;
-  int before = 0, after = 0;
-  bool point = false;
-  for (char c : s) {
-    if (c == '.' && !point && p_.decimals > 0) {
-      point = true;
-      continue;
-    }
-    if (!is_digit(static_cast<uint8_t>(c))) return false;
-    (point ? after : before)++;
-    value = value * 10 + (c - '0');
-  }
-  if (before > p_.digits || after > p_.decimals) return false;
-  for (int i = after; i < p_.decimals; ++i) value *= 10;
-  return var_.set(negative ? -value : value);
+  std::optional<int64_t> value = text::parse_number(t, p_);
+  return value && var_.set(*value);
 }
 
-// A picture of digits and fixed separators: "9999/99/99" or "99:99".
+// A picture of digits and fixed separators: "9999/99/99" or "99:99". Its blank form keeps the
+// separators, so an empty date field shows "    /  /  ".
 class TemplateBinding final : public Binding {
  public:
   using Format = std::string (*)(int32_t);
@@ -161,10 +124,14 @@ std::unique_ptr<Binding> bind_number(IntRef var, NumberPicture picture) {
   return std::make_unique<NumberBinding>(var, picture);
 }
 std::unique_ptr<Binding> bind_date(int32_t& var) {
-  return std::make_unique<TemplateBinding>(var, "9999/99/99", text::format_date, text::parse_date);
+  return std::make_unique<TemplateBinding>(
+      var, text::mask(text::DatePicture::YYYY_MM_DD), [](int32_t n) { return text::format_date(n); },
+      text::parse_date);
 }
 std::unique_ptr<Binding> bind_time(int32_t& var) {
-  return std::make_unique<TemplateBinding>(var, "99:99", text::format_time, text::parse_time);
+  return std::make_unique<TemplateBinding>(
+      var, text::mask(text::TimePicture::HH_MM), [](int32_t t) { return text::format_time(t); },
+      text::parse_time);
 }
 std::unique_ptr<Binding> bind_text(std::function<std::string()> source, int width) {
   return std::make_unique<TextBinding>(std::move(source), width);

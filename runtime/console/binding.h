@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/text/picture.h"
+
 namespace talvex::console {
 
 // A reference to an integer variable of one of the record field types (LONG, SHORT, BYTE).
@@ -25,15 +27,8 @@ class IntRef {
   uint8_t* p8_ = nullptr;
 };
 
-// The picture of a number: digits before the point, decimals after it (the variable holds the
-// value times 10^decimals: 27.555 with 3 decimals is 27555), a sign position, leading zeros.
-struct NumberPicture {
-  int digits = 1;
-  int decimals = 0;
-  bool sign = false;
-  bool zeros = false;
-  int width() const { return digits + (decimals > 0 ? decimals + 1 : 0) + (sign ? 1 : 0); }
-};
+// The picture of a number (digits, decimals, sign, leading zeros), shared with printouts.
+using NumberPicture = text::NumberPicture;
 
 // The binding of an entry field: its picture and its variable.
 class Binding {

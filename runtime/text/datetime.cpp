@@ -1,10 +1,6 @@
 // Day numbers from civil dates and back (days-from-civil over the Gregorian 400-year cycle).
 #include "runtime/text/datetime.h"
 
-#include <cstdio>
-
-#include "runtime/text/strings.h"
-
 namespace talvex::text {
 namespace {
 
@@ -33,15 +29,6 @@ CivilDate civil_from_days(int64_t z) {
 
 const int64_t kEpochOffset = days_from_civil(1801, 1, 1) - 4;
 
-int parse_digits(std::string_view s) {
-  int v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return -1;
-    v = v * 10 + (c - '0');
-  }
-  return v;
-}
-
 }  // namespace
 
 int32_t day_number(CivilDate d) {
@@ -58,41 +45,6 @@ bool valid_date(CivilDate d) {
 
 int32_t time_value(int hours, int minutes, int seconds, int hundredths) {
   return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths + 1;
-}
-
-std::string format_date(int32_t n) {
-  if (n == 0) return std::string(10, ' ');
-  CivilDate d = civil_date(n);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", d.year % 10000, d.month, d.day);
-  return buf;
-}
-
-std::string format_time(int32_t t) {
-  if (t == 0) return std::string(5, ' ');
-  int32_t h = (t - 1) / kTimePerHour;
-  int32_t m = (t - 1) / 6000 % 60;
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", h % 100, m);
-  return buf;
-}
-
-std::optional<int32_t> parse_date(std::string_view s) {
-  s = trim(s);
-  if (s.empty()) return 0;
-  if (s.size() != 10 || s[4] != '/' || s[7] != '/') return std::nullopt;
-  CivilDate d{parse_digits(s.substr(0, 4)), parse_digits(s.substr(5, 2)), parse_digits(s.substr(8, 2))};
-  if (!valid_date(d)) return std::nullopt;
-  return day_number(d);
-}
-
-std::optional<int32_t> parse_time(std::string_view s) {
-  s = trim(s);
-  if (s.empty()) return 0;
-  if (s.size() != 5 || s[2] != ':') return std::nullopt;
-  int h = parse_digits(s.substr(0, 2)), m = parse_digits(s.substr(3, 2));
-  if (h < 0 || h > 23 || m < 0 || m > 59) return std::nullopt;
-  return time_value(h, m);
 }
 
 }  // namespace talvex::text

@@ -1,12 +1,9 @@
 // Dates and times as the program stores them.
 // A date is a day number: day 4 is 1 January 1801, each later day adds one, 0 is no date.
 // A time is hundredths of a second since midnight plus one: 1 is 00:00:00.00, 8,640,000 is
-// 23:59:59.99, 0 is no time.
+// 23:59:59.99, 0 is no time. Their pictures (shown and typed forms) are in picture.h.
 #pragma once
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace talvex::text {
 
@@ -26,15 +23,5 @@ bool valid_date(CivilDate d);
 
 // Time value of a clock time; hundredths default to 0.
 int32_t time_value(int hours, int minutes, int seconds = 0, int hundredths = 0);
-
-// "yyyy/mm/dd" of a day number, blanks for 0.
-std::string format_date(int32_t day_number);
-// "hh:mm" of a time value, blanks for 0.
-std::string format_time(int32_t time);
-
-// Parses "yyyy/mm/dd" (blanks or empty give 0); nullopt when it is no valid date.
-std::optional<int32_t> parse_date(std::string_view s);
-// Parses "hh:mm" (blanks or empty give 0); nullopt when it is no valid time.
-std::optional<int32_t> parse_time(std::string_view s);
 
 }  // namespace talvex::text

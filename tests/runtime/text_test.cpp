@@ -1,4 +1,4 @@
-// Code page 437, fixed strings, dates and times.
+// Code page 437, fixed strings, day numbers and time values (their pictures: picture_test.cpp).
 #include <gtest/gtest.h>
 
 #include "runtime/text/cp437.h"
@@ -61,17 +61,10 @@ TEST(DateTime, DayNumbers) {
   EXPECT_TRUE(valid_date({2024, 2, 29}));
 }
 
-TEST(DateTime, FormatAndParse) {
-  int32_t d = day_number({2026, 12, 21});
-  EXPECT_EQ(format_date(d), "2026/12/21");
-  EXPECT_EQ(parse_date("2026/12/21"), d);
-  EXPECT_EQ(parse_date("          "), 0);
-  EXPECT_EQ(parse_date("2026/02/30"), std::nullopt);
-  EXPECT_EQ(format_time(1), "00:00");
-  EXPECT_EQ(format_time(kLastTime), "23:59");
+TEST(DateTime, TimeValues) {
+  EXPECT_EQ(time_value(0, 0), 1);
   EXPECT_EQ(time_value(1, 0), kTimePerHour + 1);
-  EXPECT_EQ(parse_time("13:45"), time_value(13, 45));
-  EXPECT_EQ(parse_time("24:00"), std::nullopt);
+  EXPECT_EQ(time_value(23, 59, 59, 99), kLastTime);
 }
 
 }  // namespace
