@@ -1,0 +1,180 @@
+// The QSO entry form's logic over the buffers: UTC times, the country of a callsign, the earlier
+// contact with the same callsign, and the records behind the form's displays.
+#include "logbook/qso.h"
+
+#include <limits>
+
+#include "runtime/console/console.h"
+#include "runtime/text/datetime.h"
+#include "runtime/text/strings.h"
+
+namespace talvex::logbook {
+namespace {
+
+bool read_country(data::Program& p, int16_t id) {
+  p.COU.ID = id;
+  p.COU.read(p.COU.ID_KY);
+  if (p.COU.error_code() == 0) return true;
+  p.COU.clear();
+  return false;
+}
+
+bool read_iota(data::Program& p, const std::string& id) {
+  p.IOT.ID = id;
+  p.IOT.read(p.IOT.ID_KY);
+  if (p.IOT.error_code() == 0) return true;
+  p.IOT.clear();
+  return false;
+}
+
+bool read_contact(data::Program& p, int32_t qso_id) {
+  p.LOG.QSO_ID = qso_id;
+  p.LOG.read(p.LOG.QSOID_KY);
+  return p.LOG.error_code() == 0;
+}
+
+// The new contact as kept aside, with what it takes from the earlier contact (or, with none,
+// from the cleared buffer): the name and address, and the stored spelling of the callsign, its
+// country and IOTA reference when their records exist. The memo stays the new contact's own:
+// the earlier contact's memo is not taken, and what was typed through F3 before the callsign is
+// not lost.
+void take_over(data::Program& p, const data::LogRecord& typed, bool found) {
+  const data::LogRecord earlier = p.LOG;
+  static_cast<data::LogRecord&>(p.LOG) = typed;
+  p.LOG.OPERATOR = earlier.OPERATOR;
+  p.LOG.ADDRESS = earlier.ADDRESS;
+  p.LOG.PROVINCE = earlier.PROVINCE;
+  p.LOG.POSTAL_CODE = earlier.POSTAL_CODE;
+  p.LOG.POSTAL_NAME = earlier.POSTAL_NAME;
+  if (!found) return;
+  p.LOG.CALLSIGN = earlier.CALLSIGN;
+  if (read_country(p, earlier.COU_ID)) p.LOG.COU_ID = earlier.COU_ID;
+  if (read_iota(p, earlier.IOT_ID)) p.LOG.IOT_ID = earlier.IOT_ID;
+}
+
+}  // namespace
+
+int32_t utc_time(int32_t local, int hours) {
+  // Hundredths since midnight, moved and wrapped into 0 .. day - 1, then the stored form (+1).
+  constexpr int64_t day = text::kLastTime;
+  int64_t moved = (int64_t{local} - 1 + int64_t{hours} * text::kTimePerHour) % day;
+  if (moved < 0) moved += day;
+  return static_cast<int32_t>(moved + 1);
+}
+
+int32_t utc_now(data::Program& p) { return utc_time(p.con.clock(), p.SYS.UTC_LOCAL); }
+
+int64_t leading_number(std::string_view callsign) {
+  std::string_view s = text::clip(callsign);
+  size_t digits = s.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string_view::npos) return 0;
+  int64_t n = 0;
+  for (char c : s.substr(0, digits)) n = n * 10 + (c - '0');
+  return n;
+}
+
+bool country_from_callsign(data::Program& p) {
+  int64_t division = leading_number(p.LOG.CALLSIGN);
+  // A number beyond what a division holds names no division (it is not cut to one that does).
+  if (division > 0 && division <= std::numeric_limits<int16_t>::max()) {
+    p.COU.DIVISION = static_cast<int16_t>(division);
+    p.COU.read(p.COU.DIVISION_KY);
+    if (p.COU.error_code() == 0) {
+      p.LOG.COU_ID = p.COU.ID;
+      return true;
+    }
+  }
+  p.COU.clear();
+  p.LOG.COU_ID = 0;
+  return false;
+}
+
+// The result is the one of reading the callsign's entries of LOG:CALLSIGN_KY forward from its
+// first and noting each contact while the stored callsign is exactly the same string, stopping at
+// the first other spelling; without reading them all. The key ignores letter case, so "la1abc"
+// and "LA1ABC" share one run of entries, ordered by QSO number:
+// - the first entry is another spelling: that reading stops at once, none;
+// - the last entry has this spelling: it is the answer (the latest contact with it). Should
+//   another spelling stand between the first and the last entry, the forward reading would stop
+//   there at an older contact; telling that needs the whole run read, which is what this avoids,
+//   so the latest contact with the spelling is taken then;
+// - the last entry is another spelling: the run is read forward as described, to where the
+//   spelling first changes (only callsigns logged in more than one spelling come here).
+int32_t latest_contact(data::Program& p, std::string_view callsign) {
+  const std::string wanted(text::clip(callsign));
+  if (text::trim(wanted).empty()) return 0;  // no callsign: no earlier contact to recall
+  auto same = [&] { return p.LOG.error_code() == 0 && text::clip(p.LOG.CALLSIGN) == wanted; };
+  auto position = [&](int32_t qso_id) {
+    p.LOG.CALLSIGN = text::fit(wanted, p.LOG.CALLSIGN.size());
+    p.LOG.QSO_ID = qso_id;
+    p.LOG.set_position_from_buffer(p.LOG.CALLSIGN_KY);
+  };
+  position(0);
+  p.LOG.next();
+  if (!same()) return 0;
+  position(std::numeric_limits<int32_t>::max());
+  p.LOG.previous();
+  if (same()) return p.LOG.QSO_ID;
+  position(0);
+  int32_t latest = 0;
+  for (p.LOG.next(); same(); p.LOG.next()) latest = p.LOG.QSO_ID;
+  return latest;
+}
+
+bool read_equipment(data::Program& p, uint8_t id) {
+  p.EQU.ID = id;
+  p.EQU.read(p.EQU.ID_KY);
+  if (p.EQU.error_code() == 0) return true;
+  p.EQU.clear();
+  return false;
+}
+
+std::string equipment_summary(const data::EquipmentRecord& e) {
+  std::string s(text::clip(e.RADIO));
+  s += ", ";
+  s += text::clip(e.MICROPHONE);
+  s += ", ";
+  s += text::clip(e.AMPLIFIER);
+  s += " " + std::to_string(e.OUTPUT_WATTS) + " Watts, ";
+  s += text::clip(e.ANTENNA);
+  return s;
+}
+
+void refresh_frequency(data::Program& p) {
+  p.FRQ.FREQUENCY = p.LOG.FREQUENCY;
+  p.FRQ.read(p.FRQ.FREQUENCY_KY);
+  if (p.FRQ.error_code() == 0) return;
+  p.FRQ.CHANNEL = 0;
+  p.FRQ.A = text::fit("", p.FRQ.A.size());
+  p.FRQ.REMARK = text::fit("", p.FRQ.REMARK.size());
+}
+
+bool complete_callsign(data::Program& p, const std::function<void()>& show_earlier) {
+  country_from_callsign(p);
+  if (p.ACTION != data::ADD) return false;
+  const data::LogRecord typed = p.LOG;
+  int32_t earlier = latest_contact(p, typed.CALLSIGN);
+  bool found = earlier != 0 && read_contact(p, earlier);
+  if (found) {
+    read_country(p, p.LOG.COU_ID);
+    read_iota(p, p.LOG.IOT_ID);
+    refresh_frequency(p);
+    read_equipment(p, p.LOG.EQU_ID);
+    if (show_earlier) show_earlier();
+  } else {
+    p.LOG.clear();
+  }
+  take_over(p, typed, found);
+  // The buffers behind the displays follow the new contact: its country (the one the callsign
+  // gave when the earlier contact's is gone), IOTA group, frequency and equipment.
+  read_country(p, p.LOG.COU_ID);
+  read_iota(p, p.LOG.IOT_ID);
+  refresh_frequency(p);
+  read_equipment(p, p.LOG.EQU_ID);
+  // A new contact has no current record: the unique check of its QSO number then counts every
+  // stored contact, the one just recalled included.
+  p.LOG.read(0);
+  return found;
+}
+
+}  // namespace talvex::logbook

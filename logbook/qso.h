@@ -1,0 +1,50 @@
+// The logic of the QSO entry form UPDLOG over the program's buffers and files, without its screen:
+// the UTC time of a new contact, the country of a callsign, the latest earlier contact with the
+// same callsign, the texts of the form's displays, and the whole completion of the callsign
+// field. The form (entry_form.cpp) calls these and shows what they leave in the buffers; the
+// benchmarks time them on large logbooks.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "data/program.h"
+
+namespace talvex::logbook {
+
+// The time value local moved by hours and wrapped into the day, 1 .. 8,640,000: never 0, which
+// would mean "no time".
+int32_t utc_time(int32_t local, int hours);
+// The clock's time of day as UTC, by SYS:UTC_LOCAL.
+int32_t utc_now(data::Program& p);
+
+// The number the callsign begins with: 0 when it begins with no digit, is digits only, or the
+// digits make 0.
+int64_t leading_number(std::string_view callsign);
+// The first country of the division LOG:CALLSIGN begins with, into the country buffer and
+// LOG:COU_ID; false, with the buffer cleared and LOG:COU_ID 0, when there is none.
+bool country_from_callsign(data::Program& p);
+
+// The QSO number of the latest stored contact with exactly this callsign (trailing blanks
+// aside), 0 when there is none. Uses the logbook buffer and position.
+int32_t latest_contact(data::Program& p, std::string_view callsign);
+
+// Reads the equipment record of id into its buffer; cleared when there is none. True when found.
+bool read_equipment(data::Program& p, uint8_t id);
+// "Radio, Microphone, Amplifier 4 Watts, Antenna" from the equipment buffer, as it is.
+std::string equipment_summary(const data::EquipmentRecord& e);
+
+// The frequency record of LOG:FREQUENCY into its buffer; when there is none, channel 0 and
+// suffix and remark blank.
+void refresh_frequency(data::Program& p);
+
+// The completion of the callsign field: the country from the leading number and, when adding,
+// the latest earlier contact with the callsign. While that contact stands in the buffers,
+// show_earlier is called (the form shows it and pauses). Afterwards the buffer holds the new
+// contact again, with the earlier contact's stored callsign, name, address, country and IOTA
+// reference; the other buffers hold what the displays show. True when an earlier contact was
+// found.
+bool complete_callsign(data::Program& p, const std::function<void()>& show_earlier = {});
+
+}  // namespace talvex::logbook
