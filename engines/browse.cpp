@@ -7,6 +7,7 @@
 #include "engines/browse_page.h"
 #include "runtime/console/keys.h"
 #include "runtime/console/layout.h"
+#include "runtime/text/picture.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::engines {
@@ -60,9 +61,8 @@ Browser::Browser(Program& p, const Table& t)
 // component (a QSO number "12" as "0000012"), as typed when it is no such number yet ("-").
 std::string Browser::search_shown() const {
   if (!t_.search.picture || search_.empty()) return search_;
-  int32_t n = 0;
-  auto number = console::bind_number(n, *t_.search.picture);
-  return number->store(text::fit(search_, static_cast<size_t>(number->length()))) ? number->format() : search_;
+  std::optional<int64_t> n = text::parse_number(search_, *t_.search.picture);
+  return n ? text::format_number(*n, *t_.search.picture) : search_;
 }
 
 void Browser::show_search() {

@@ -51,7 +51,9 @@ std::string format_number(int64_t value, const NumberPicture& p) {
     digits.insert(digits.size() - static_cast<size_t>(p.decimals), 1, '.');
   }
   size_t width = static_cast<size_t>(p.width() - (p.sign ? 1 : 0));
-  if (digits.size() > width) return std::string(static_cast<size_t>(p.width()), '*');
+  // A value the picture cannot show, too wide or negative without a sign position, shows as
+  // stars rather than as another number.
+  if (digits.size() > width || (value < 0 && !p.sign)) return std::string(static_cast<size_t>(p.width()), '*');
   char sign = value < 0 ? '-' : ' ';
   // Leading zeros go between the sign and the digits; blanks go before the sign.
   std::string out;

@@ -21,6 +21,7 @@ TEST(NumberPicture, Format) {
       {kPlain3, 0, "  0"},
       {kPlain3, 999, "999"},
       {kPlain3, 1000, "***"},
+      {kPlain3, -5, "***"},  // no sign position: never shown as 5
       {{.digits = 1}, 10, "*"},
       {kMhz, 27555, "27.555"},
       {kMhz, 0, " 0.000"},
