@@ -4,12 +4,7 @@
 
 namespace talvex {
 
-void TBLLOG1(data::Program&) {}
-void TBLLOG2(data::Program&) {}
-void TBLLOG3(data::Program&) {}
-void TBLLOG4(data::Program&) {}
 void UPDLOG(data::Program&) {}
-void TBLLOG_Q(data::Program&) {}
 void UPDLOG_Q(data::Program&) {}
 void UPDLOG_M(data::Program&) {}
 

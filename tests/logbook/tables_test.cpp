@@ -1,0 +1,267 @@
+// The logbook tables over real files: the whole TBLLOG1 screen, the others' own texts, the order
+// and search of each table, the number a new contact gets, the country view, and F4.
+#include "logbook/procedures.h"
+#include "logbook/tables.h"
+#include "runtime/console/screen_dump.h"
+#include "tests/logbook/fixture.h"
+
+namespace talvex::testing {
+namespace {
+
+using namespace talvex::keys;
+using logbook::LogOrder;
+
+constexpr uint8_t kBarAttr = 0x70;
+
+class LogbookTables : public LogbookTest {
+ protected:
+  // The QSO numbers the list rows show, top down, and the row of the bar.
+  void expect_page(std::vector<int> qsos, int bar) {
+    std::string what = "rows";
+    for (int q : qsos) what += " " + std::to_string(q);
+    what += ", bar on row " + std::to_string(bar);
+    script.check(what, [qsos, bar](const console::ScreenImage& s) {
+      for (int r = 0; r < 11; ++r) {
+        std::string want = r < static_cast<int>(qsos.size()) ? text::format_number(qsos[static_cast<size_t>(r)], {.digits = 7, .zeros = true})
+                                                             : std::string(7, ' ');
+        if (s.text(9 + r, 3, 7) != want || (s.at(9 + r, 3).attr == kBarAttr) != (r + 1 == bar)) return false;
+      }
+      return true;
+    });
+  }
+
+  // Five contacts in three countries whose callsign and operator orders differ from their numbers.
+  void add_five() {
+    add_contact({.qso_id = 1, .callsign = "19AT100", .operator_name = "Johansen Per", .cou_id = 2});
+    add_contact({.qso_id = 2, .callsign = "21AT200", .operator_name = "Johansen Anne", .cou_id = 1});
+    add_contact({.qso_id = 3, .callsign = "DL1ABC", .operator_name = "Berg", .cou_id = 2});
+    add_contact({.qso_id = 4, .callsign = "13RC01", .operator_name = "Zeta", .cou_id = 3});
+    add_contact({.qso_id = 5, .callsign = "dl1abc", .operator_name = "berg", .cou_id = 2});
+  }
+};
+
+void run(data::Program& p, LogOrder order) {
+  if (order == LogOrder::ByCountry) p.COU.ID = 2;  // the country the caller leaves in the buffer
+  engines::run_table(p, logbook::logbook_table(p, order));
+}
+
+// One picture of the whole screen: the frame and tag, the two title pieces, the search field, the
+// column titles over their rules, the key help, and rows that show every column: a country name
+// cut to 13, an unknown country blank, a memo of blanks without a mark, one character with it.
+TEST_F(LogbookTables, QsoIdTableScreen) {
+  add_country(1, "Norway");
+  add_country(2, "Federal Republic of Germany");
+  add_contact({.qso_id = 1, .callsign = "LA1ABC", .operator_name = "Ole Hansen", .cou_id = 1, .tx_qsl = 1,
+               .memo = "x", .frequency = 27555});
+  add_contact({.qso_id = 2, .callsign = "DL2XYZ", .operator_name = "Hans-Joachim Mueller", .cou_id = 2, .qsl = "No",
+               .rx_qsl = 1, .memo = "   ", .date = text::day_number({2023, 12, 31}),
+               .start_time = text::time_value(23, 59), .frequency = 26965, .mode = "USB"});
+  add_contact({.qso_id = 12, .callsign = "1AT0KM", .cou_id = 99, .tx_qsl = 1, .rx_qsl = 1, .frequency = 7125,
+               .mode = "AM"});
+  const std::vector<std::string> want = {
+      "╔═══════════════════════════════════<TBLLOG1>══════════════════════════════════╗",
+      "║                                                                              ║",
+      "║                       LOGBOOK TABLE (Sorted by QSO Id)                       ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║ Search by QSO Id:                                                            ║",
+      "║ QSO Id  Date  Time Freq.  Mod Callsign      Operator Country       M QSL-T-R ║",
+      "║ ─────── ────────── ────── ─── ───────────── ──────── ───────────── ─ ─── ─ ─ ║",
+      "║ 0000001 2405011000 27.555 FM  LA1ABC        Ole Hans Norway        √ Yes √   ║",
+      "║ 0000002 2312312359 26.965 USB DL2XYZ        Hans-Joa Federal Repub   No    √ ║",
+      "║ 0000012 2405011000  7.125 AM  1AT0KM                                 Yes √ √ ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║                                                                              ║",
+      "║    ENTER = Edit, INS = Create, DEL = Delete, PgUp, PgDn, Home, End, ↑, ↓.    ║",
+      "║        F1 = Help, F2 = QSL Sent, F3 = QSL Received, F4 = Report menu.        ║",
+      "║                                                                              ║",
+      "╚══════════════════════════════════════════════════════════════════════════════╝",
+  };
+  script.check("the whole screen", [&want](const console::ScreenImage& s) {
+    for (int row = 1; row <= 25; ++row)
+      if (console::row_text(s, row) != want[static_cast<size_t>(row - 1)]) return false;
+    return true;
+  });
+  script.expect_attr(9, 3, kBarAttr, 76).expect_attr(10, 3, 0x3F, 76).key(kCtrlEsc);
+  TBLLOG1(p);
+  EXPECT_TRUE(script.done()) << script.remaining() << console::dump_screen(script.screen());
+}
+
+// What differs between the four: tag, title pieces, search label and key help.
+TEST_F(LogbookTables, EachTablesOwnTexts) {
+  const std::string kAll = "ENTER = Edit, INS = Create, DEL = Delete, PgUp, PgDn, Home, End, \x18, \x19.";
+  struct Shown {
+    int row, col;
+    std::string text;
+  };
+  const std::vector<std::pair<LogOrder, std::vector<Shown>>> cases = {
+      {LogOrder::ByQsoId, {{1, 37, "<TBLLOG1>"}, {3, 25, "LOGBOOK TABLE"}, {3, 39, "(Sorted by QSO Id)"},
+                           {6, 3, "Search by QSO Id:"}, {22, 6, kAll}}},
+      {LogOrder::ByCallsign, {{1, 37, "<TBLLOG2>"}, {3, 24, "LOGBOOK TABLE"}, {3, 38, "(Sorted by Callsign)"},
+                              {6, 3, "Search by Callsign:"}, {22, 6, kAll},
+                              {23, 10, "F1 = Help,"}, {23, 21, "F2 = QSL Sent, F3 = QSL Received, F4 = Report menu."}}},
+      {LogOrder::ByOperator, {{1, 37, "<TBLLOG3>"}, {3, 24, "LOGBOOK TABLE"}, {3, 38, "(Sorted by Operator)"},
+                              {6, 3, "Search by Operator:"}, {22, 6, kAll}}},
+      {LogOrder::ByCountry, {{1, 37, "<TBLLOG4>"}, {3, 24, "LOGBOOK TABLE"}, {3, 38, "(Selected by Country)"},
+                             {6, 3, "Search by QSO Id:"}, {22, 1, "\xBA" + std::string(25, ' ') + "PgUp, PgDn, Home, End, \x18, \x19." + std::string(25, ' ') + "\xBA"},
+                             {23, 1, "\xBA" + std::string(34, ' ') + "F1 = Help." + std::string(34, ' ') + "\xBA"}}},
+  };
+  add_contact({.qso_id = 1, .callsign = "LA1ABC", .cou_id = 2});
+  for (const auto& [order, texts] : cases) {
+    for (const Shown& s : texts) script.expect_text(s.row, s.col, s.text);
+    script.key(kCtrlEsc);
+    run(p, order);
+    EXPECT_TRUE(script.done()) << "order " << static_cast<int>(order) << ": " << script.remaining();
+  }
+}
+
+TEST_F(LogbookTables, OrderOfEachTable) {
+  const std::pair<LogOrder, std::vector<int>> cases[] = {
+      {LogOrder::ByQsoId, {1, 2, 3, 4, 5}},
+      // Digits before letters; the same callsign in either case by QSO number.
+      {LogOrder::ByCallsign, {4, 1, 2, 3, 5}},
+      // "Johansen Anne" and "Johansen Per" show the same 8 characters and sort by the rest.
+      {LogOrder::ByOperator, {3, 5, 2, 1, 4}},
+      // Country 2 only.
+      {LogOrder::ByCountry, {1, 3, 5}},
+  };
+  add_five();
+  for (const auto& [order, qsos] : cases) {
+    expect_page(qsos, 1);
+    script.key(kCtrlEsc);
+    run(p, order);
+    EXPECT_TRUE(script.done()) << "order " << static_cast<int>(order) << ": " << script.remaining();
+  }
+}
+
+// Fewer than 11 contacts follow the one found, so the page is the last one, the bar on it.
+TEST_F(LogbookTables, SearchFindsTheFirstAtOrAfterTheTypedText) {
+  struct Case {
+    const char* name;
+    LogOrder order;
+    const char* typed;
+    int col;
+    const char* shown;
+    std::vector<int> page;
+    int bar;
+  };
+  const Case cases[] = {
+      {"QsoIdAsSevenDigits", LogOrder::ByQsoId, "4", 21, "0000004", {1, 2, 3, 4, 5}, 4},
+      {"QsoIdBeyondTheLast", LogOrder::ByQsoId, "12", 21, "0000012", {1, 2, 3, 4, 5}, 5},
+      {"CallsignAtOrAfter20", LogOrder::ByCallsign, "20", 23, "20", {4, 1, 2, 3, 5}, 3},
+      {"OperatorByTheWholeName", LogOrder::ByOperator, "johansen p", 23, "johansen p", {3, 5, 2, 1, 4}, 4},
+      {"QsoIdWithinTheCountry", LogOrder::ByCountry, "4", 21, "0000004", {1, 3, 5}, 3},
+      {"BeyondTheCountrysLast", LogOrder::ByCountry, "9", 21, "0000009", {1, 3, 5}, 3},
+  };
+  add_five();
+  for (const Case& c : cases) {
+    script.type(c.typed).expect_text(6, c.col, c.shown).wait(60);
+    expect_page(c.page, c.bar);
+    script.key(kCtrlEsc);
+    run(p, c.order);
+    EXPECT_TRUE(script.done()) << c.name << ": " << script.remaining();
+  }
+}
+
+// A new contact's number is the highest through LOG:QSOID_KY + 1 whatever the table's order: the
+// form (a stand-in here) gets it in the buffer with ACTION 1.
+struct NumberingCase {
+  const char* name;
+  LogOrder order;
+  std::vector<int> qsos;  // in the logbook before
+  int removed;            // then deleted (0: none)
+  int proposed;
+};
+
+const NumberingCase kNumbering[] = {
+    {"FirstInAnEmptyLogbook", LogOrder::ByQsoId, {}, 0, 1},
+    {"AfterTheHighest", LogOrder::ByQsoId, {1, 2, 3}, 0, 4},
+    {"DeletedHighestReused", LogOrder::ByQsoId, {1, 2, 3}, 3, 3},
+    {"GapOfADeletedOneKept", LogOrder::ByQsoId, {1, 2, 3}, 2, 4},
+    // The highest number has the first callsign and operator.
+    {"FromTheCallsignTable", LogOrder::ByCallsign, {1, 9, 5}, 0, 10},
+    {"FromTheOperatorTable", LogOrder::ByOperator, {1, 9, 5}, 0, 10},
+};
+
+void PrintTo(const NumberingCase& c, std::ostream* os) { *os << c.name; }
+
+class QsoNumbering : public LogbookTest, public ::testing::WithParamInterface<NumberingCase> {};
+
+TEST_P(QsoNumbering, NewContactGetsTheNextQsoNumber) {
+  const NumberingCase& c = GetParam();
+  for (int q : c.qsos) {
+    std::string name = q == 9 ? "AAA" : "ZZ" + std::to_string(q);
+    add_contact({.qso_id = q, .callsign = name, .operator_name = name});
+  }
+  if (c.removed && read_contact(c.removed)) p.LOG.remove();
+  int seen = -1;
+  engines::Table t = logbook::logbook_table(p, c.order);
+  t.update = [&seen](data::Program& p) {
+    seen = p.ACTION == data::ADD ? p.LOG.QSO_ID : -1;
+    p.LOG.CALLSIGN = text::fit("NEW", 13);
+    p.LOG.add();
+    p.ACTION = data::DONE;
+  };
+  if (!c.qsos.empty()) script.key(kIns).wait(60);  // an empty logbook opens the form by itself
+  script.key(kCtrlEsc);
+  engines::run_table(p, t);
+  EXPECT_TRUE(script.done()) << script.remaining();
+  EXPECT_EQ(seen, c.proposed);
+  EXPECT_TRUE(read_contact(c.proposed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Logbook, QsoNumbering, ::testing::ValuesIn(kNumbering),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The contacts of country 2 (QSOs 3 to 14) between those of countries 1 and 3: 11 shown, Down
+// on the bottom row brings the 12th and then nothing more; a search beyond the country's last
+// contact finds that one; Ins, Del and Enter do nothing.
+TEST_F(LogbookTables, CountryTableShowsOnlyItsCountry) {
+  for (int q = 1; q <= 16; ++q) add_contact({.qso_id = q, .cou_id = q <= 2 ? 1 : q <= 14 ? 2 : 3});
+  std::vector<int> first{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, last{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  p.COU.ID = 2;
+  p.LOG.COU_ID = 3;  // the table takes its country from COU:ID
+  expect_page(first, 1);
+  script.key(kEnd).key(kDown).wait(60);
+  expect_page(last, 11);
+  script.key(kDown).wait(60);
+  expect_page(last, 11);
+  script.key(kCtrlPgUp).wait(60).type("15").wait(60);
+  expect_page(last, 11);
+  for (int key : {kIns, kDel, kEnter}) script.key(key).wait(60);
+  expect_page(last, 11);
+  script.key(kCtrlEsc);
+  TBLLOG4(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
+TEST_F(LogbookTables, CountryWithoutContactsClosesAtOnce) {
+  add_contact({.qso_id = 1, .cou_id = 1});
+  p.COU.ID = 7;
+  p.ACTION = data::CHANGE;
+  TBLLOG4(p);  // with no key scripted: it never waits
+  EXPECT_EQ(p.ACTION, data::CHANGE);
+}
+
+// F4 opens the print menu with the highlighted contact in the buffer.
+TEST_F(LogbookTables, ReportMenuGetsTheHighlightedContact) {
+  add_five();
+  script.key(kDown).key(F(4));
+  script.check("QSO 2 in the buffer", [this](const console::ScreenImage&) { return p.LOG.QSO_ID == 2; });
+  script.expect_text(20, 37, "<MNURPT>").key(kEsc);
+  expect_page({1, 2, 3, 4, 5}, 2);
+  script.key(kCtrlEsc);
+  TBLLOG1(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
+}  // namespace
+}  // namespace talvex::testing
