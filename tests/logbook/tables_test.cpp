@@ -171,6 +171,22 @@ TEST_F(LogbookTables, SearchFindsTheFirstAtOrAfterTheTypedText) {
   }
 }
 
+// Twelve operators alike in the 8 characters shown, numbered against their name order: the page
+// finds its last row again by the whole name, so Down brings the 12th and PgUp the first page.
+TEST_F(LogbookTables, OperatorTablePagesByTheWholeName) {
+  for (int q = 1; q <= 12; ++q)
+    add_contact({.qso_id = q, .operator_name = "Johansen " + std::string(1, static_cast<char>('M' - q))});
+  std::vector<int> first{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}, last{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  expect_page(first, 1);
+  script.key(kEnd).key(kDown).wait(60);
+  expect_page(last, 11);
+  script.key(kPgUp).wait(60);
+  expect_page(first, 11);
+  script.key(kCtrlEsc);
+  TBLLOG3(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
 // A new contact's number is the highest through LOG:QSOID_KY + 1 whatever the table's order: the
 // form (a stand-in here) gets it in the buffer with ACTION 1.
 struct NumberingCase {
