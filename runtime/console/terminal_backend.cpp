@@ -2,6 +2,11 @@
 // that undo our settings) is kept in one plain static record, because the signal handlers and
 // the exit handler must restore it with async-signal-safe calls only (write, tcsetattr).
 //
+// A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL) gives the terminal back too, on a signal stack of its
+// own when no one has set one up, so that a stack overflow is handled as well; the signal then
+// goes to whatever handled it before (a sanitizer, which reports the fault) or to its default
+// action, so the program dies as it would have without us, core dump included.
+//
 // SIGWINCH stays blocked except inside ppoll, so a resize can never slip in between checking the
 // flag and starting to wait: ppoll returns at once with EINTR and the screen is redrawn.
 #include "runtime/console/terminal_backend.h"
@@ -17,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -33,6 +39,8 @@ constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 constexpr size_t kFatalCount = std::size(kFatalSignals);
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr size_t kCrashCount = std::size(kCrashSignals);
 
 struct SavedTerminal {
   volatile sig_atomic_t active = 0;
@@ -42,6 +50,9 @@ struct SavedTerminal {
   char give_back[64] = {};
   size_t give_back_size = 0;
   struct sigaction old_fatal[kFatalCount] = {};
+  struct sigaction old_crash[kCrashCount] = {};
+  stack_t old_signal_stack{};
+  bool own_signal_stack = false;
   struct sigaction old_winch = {};
   sigset_t old_mask{};
   sigset_t wait_mask{};  // the mask during ppoll: the old one, SIGWINCH let through
@@ -49,6 +60,8 @@ struct SavedTerminal {
 
 SavedTerminal saved;
 volatile sig_atomic_t resized = 0;
+// The signal stack when no other is set up: ample for the crash handler and one it passes on to.
+alignas(16) char crash_stack[64 * 1024];
 
 // Async-signal-safe; does nothing once the terminal has been given back.
 void restore_terminal() {
@@ -66,13 +79,52 @@ void on_fatal_signal(int sig) {
   raise(sig);
 }
 
+// The signal goes on to the disposition it had before. A fault made by an instruction comes
+// again when the handler returns and the instruction runs once more, with its own address for a
+// sanitizer to report; a crash signal sent by kill or raise (si_code <= 0) is sent once more, to
+// arrive as soon as the handler has returned.
+void on_crash_signal(int sig, siginfo_t* info, void*) {
+  restore_terminal();
+  for (size_t i = 0; i < kCrashCount; ++i)
+    if (kCrashSignals[i] == sig) sigaction(sig, &saved.old_crash[i], nullptr);
+  if (info->si_code <= 0) raise(sig);
+}
+
 void on_resize(int) { resized = 1; }
+
+void take_signals(std::span<const int> signals, const struct sigaction& sa, struct sigaction* old) {
+  for (size_t i = 0; i < signals.size(); ++i) sigaction(signals[i], &sa, &old[i]);
+}
+
+void give_signals_back(std::span<const int> signals, const struct sigaction* old) {
+  for (size_t i = 0; i < signals.size(); ++i) sigaction(signals[i], &old[i], nullptr);
+}
+
+// A signal stack of our own, unless one is there already (a sanitizer sets up its own).
+void install_signal_stack() {
+  if (sigaltstack(nullptr, &saved.old_signal_stack) != 0) return;
+  if (!(saved.old_signal_stack.ss_flags & SS_DISABLE)) return;
+  stack_t own{};
+  own.ss_sp = crash_stack;
+  own.ss_size = sizeof crash_stack;
+  saved.own_signal_stack = sigaltstack(&own, nullptr) == 0;
+}
+
+void remove_signal_stack() {
+  if (saved.own_signal_stack) sigaltstack(&saved.old_signal_stack, nullptr);
+  saved.own_signal_stack = false;
+}
 
 void install_handlers() {
   struct sigaction sa = {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_fatal_signal;
-  for (size_t i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &sa, &saved.old_fatal[i]);
+  take_signals(kFatalSignals, sa, saved.old_fatal);
+  install_signal_stack();
+  sa.sa_sigaction = on_crash_signal;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  take_signals(kCrashSignals, sa, saved.old_crash);
+  sa.sa_flags = 0;
   sa.sa_handler = on_resize;
   sigaction(SIGWINCH, &sa, &saved.old_winch);
 
@@ -89,7 +141,9 @@ void install_handlers() {
 }
 
 void remove_handlers() {
-  for (size_t i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &saved.old_fatal[i], nullptr);
+  give_signals_back(kFatalSignals, saved.old_fatal);
+  give_signals_back(kCrashSignals, saved.old_crash);
+  remove_signal_stack();
   sigaction(SIGWINCH, &saved.old_winch, nullptr);
   sigprocmask(SIG_SETMASK, &saved.old_mask, nullptr);
 }

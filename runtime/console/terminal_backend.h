@@ -1,8 +1,9 @@
 // The console on a real terminal. Construction takes the terminal over: raw mode (every key,
 // Ctrl-C included, reaches the program), the alternate screen, the kitty keyboard flags and xterm
 // modifyOtherKeys (terminals that know neither ignore them). The destructor gives it back as it
-// was; so does a SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGABRT, which then ends the program, and so
-// does exit(). A resize (SIGWINCH) redraws the screen.
+// was; so does a SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGABRT, which then ends the program, a crash
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL), which then goes on as it would have, and exit(). A resize
+// (SIGWINCH) redraws the screen.
 #pragma once
 #include <chrono>
 #include <deque>

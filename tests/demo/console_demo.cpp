@@ -1,9 +1,17 @@
 // talvex_console_demo: a screen of the console on the terminal backend, for the end-to-end tests
 // and for trying a terminal by hand. It shows a frame, coloured texts and code-page-437 glyphs,
 // and echoes the code of every key it reads, numbered; Ctrl-Esc or q ends it.
+//
+// talvex_console_demo --crash=KIND makes the key ! crash it, for the tests of the terminal given
+// back on a crash: segv (a write through a null pointer), bus (a read past the end of a mapped
+// file), fpe (an integer division by zero), ill (an illegal instruction), stack (a stack overflow).
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
@@ -36,16 +44,65 @@ void echo(Console& con, int count, int key) {
   con.write(10, 3, line, attr(11, 1));
 }
 
+// The faults are made where the undefined-behaviour sanitizer does not look: it would report them
+// and abort before the signal came. The address sanitizer still sees them.
+int* volatile null_pointer = nullptr;
+volatile int zero = 0;
+volatile int seven = 7;  // not 1: 1 / x needs no division, and the compiler knows it
+volatile bool deeper_still = true;
+
+__attribute__((no_sanitize("undefined"))) void write_through_null() { *null_pointer = 1; }
+
+void read_past_mapped_file() {
+  int empty = memfd_create("talvex_console_demo", 0);
+  auto* page = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ, MAP_SHARED, empty, 0));
+  if (page != MAP_FAILED) zero = page[0];
+}
+
+__attribute__((no_sanitize("undefined"))) void divide_by_zero() { zero = seven / zero; }
+
+void illegal_instruction() { __builtin_trap(); }
+
+int recurse_without_end(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  if (!deeper_still) return frame[0];
+  return recurse_without_end(depth + 1) + frame[0];
+}
+
+void overflow_stack() { recurse_without_end(0); }
+
+using MakeCrash = void (*)();
+struct Crash {
+  std::string_view kind;
+  MakeCrash make;
+};
+constexpr Crash kCrashes[] = {
+    {"segv", write_through_null}, {"bus", read_past_mapped_file}, {"fpe", divide_by_zero},
+    {"ill", illegal_instruction}, {"stack", overflow_stack}};
+
+// The crash --crash=KIND asks for; none without the argument. Throws on an unknown kind.
+MakeCrash crash_asked(int argc, char** argv) {
+  constexpr std::string_view kOption = "--crash=";
+  if (argc < 2) return nullptr;
+  std::string_view arg = argv[1];
+  for (const Crash& c : kCrashes)
+    if (arg.starts_with(kOption) && arg.substr(kOption.size()) == c.kind) return c.make;
+  throw std::invalid_argument("usage: talvex_console_demo [--crash=segv|bus|fpe|ill|stack]");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   try {
+    MakeCrash crash = crash_asked(argc, argv);
     talvex::console::TerminalBackend backend;
     Console con(backend);
     draw(con);
     for (int count = 1;; ++count) {
       int key = con.wait_key();
       if (key == talvex::keys::kCtrlEsc || key == 'q') break;
+      if (key == '!' && crash) crash();
       echo(con, count, key);
     }
   } catch (const std::exception& e) {
