@@ -116,7 +116,7 @@ TEST_F(MenuEngine, EscInASubmenuReturnsToTheMenuAboveWithItsHighlight) {
 
 TEST_F(MenuEngine, ItemsOfLaterWorkDoNothingYet) {
   script.key(keys::kEnter).key(keys::kTab).key(keys::kEnter).key(keys::kEsc);
-  run(MNULOG_MENU());
+  run(MNURPT_MENU());
 }
 
 // Every menu: frame tag, title, items in their cells inside the window, the first highlighted.
