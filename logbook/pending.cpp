@@ -4,8 +4,4 @@
 
 namespace talvex {
 
-void UPDLOG(data::Program&) {}
-void UPDLOG_Q(data::Program&) {}
-void UPDLOG_M(data::Program&) {}
-
 }  // namespace talvex

@@ -89,17 +89,16 @@ bool country_from_callsign(data::Program& p) {
   return false;
 }
 
-// The result is the one of reading the callsign's entries of LOG:CALLSIGN_KY forward from its
-// first and noting each contact while the stored callsign is exactly the same string, stopping at
-// the first other spelling; without reading them all. The key ignores letter case, so "la1abc"
-// and "LA1ABC" share one run of entries, ordered by QSO number:
-// - the first entry is another spelling: that reading stops at once, none;
-// - the last entry has this spelling: it is the answer (the latest contact with it). Should
-//   another spelling stand between the first and the last entry, the forward reading would stop
-//   there at an older contact; telling that needs the whole run read, which is what this avoids,
-//   so the latest contact with the spelling is taken then;
-// - the last entry is another spelling: the run is read forward as described, to where the
-//   spelling first changes (only callsigns logged in more than one spelling come here).
+// The spelling of a callsign is compared exactly, as stored, but the key ignores letter case:
+// "la1abc" and "LA1ABC" share one run of entries of LOG:CALLSIGN_KY, ordered by QSO number.
+// Reading that run forward from its first entry while the stored callsign is the same string,
+// and stopping at the first other spelling, reads every contact of the callsign. Instead, the
+// first entry is read, then the run from its end backwards:
+// - the first entry has another spelling: none, as the forward reading stops there at once;
+// - otherwise the latest entry with this spelling, reading back over other spellings after it.
+// The two agree unless another spelling stands between two contacts of this one, where the
+// forward reading would stop at the older contact; telling that case apart needs the whole run
+// read, and the latest contact with the spelling is the one the form means to recall.
 int32_t latest_contact(data::Program& p, std::string_view callsign) {
   const std::string wanted(text::clip(callsign));
   if (text::trim(wanted).empty()) return 0;  // no callsign: no earlier contact to recall
@@ -114,11 +113,8 @@ int32_t latest_contact(data::Program& p, std::string_view callsign) {
   if (!same()) return 0;
   position(std::numeric_limits<int32_t>::max());
   p.LOG.previous();
-  if (same()) return p.LOG.QSO_ID;
-  position(0);
-  int32_t latest = 0;
-  for (p.LOG.next(); same(); p.LOG.next()) latest = p.LOG.QSO_ID;
-  return latest;
+  while (p.LOG.error_code() == 0 && !same()) p.LOG.previous();
+  return same() ? p.LOG.QSO_ID : 0;
 }
 
 bool read_equipment(data::Program& p, uint8_t id) {

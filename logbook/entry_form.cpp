@@ -1,0 +1,265 @@
+// The QSO entry form UPDLOG: a contact added, changed or deleted over the whole screen. Besides
+// the update-form pattern it presets a new contact from the clock and the station settings,
+// completes the callsign (country and earlier contact, logbook/qso.h), looks values up in the
+// reference tables, keeps the frequency and the channel in step, stamps the QSL date, and offers
+// F2 (end time, UPDLOG_Q) and F3 (memo, UPDLOG_M) in every field.
+#include "logbook/entry_form.h"
+
+#include <string>
+#include <vector>
+
+#include "engines/skeleton.h"
+#include "logbook/procedures.h"
+#include "logbook/qso.h"
+#include "reference/procedures.h"
+#include "runtime/console/console.h"
+#include "runtime/console/keys.h"
+#include "runtime/text/strings.h"
+#include "services/messages.h"
+
+namespace talvex {
+namespace {
+
+using engines::FormRun;
+
+constexpr console::NumberPicture kQsoId{.digits = 7, .zeros = true};
+constexpr console::NumberPicture kDivision{.digits = 3};
+constexpr console::NumberPicture kFrequency{.digits = 2, .decimals = 3};
+constexpr console::NumberPicture kChannel{.digits = 3, .sign = true};
+constexpr console::NumberPicture kEquipment{.digits = 2, .zeros = true};
+constexpr int32_t kHighestQsoId = 9999999;  // what seven digits show
+
+constexpr const char* kFooter = "Ctrl-Enter = Accept, Ctrl-Esc = Abort, F2 = End QSO time, F3 = Memo.";
+constexpr const char* kWorkedBefore = "Pause: This callsign has been worked before (last QSO displayed now)!";
+constexpr const char* kNoFrequency = "ERROR: Frequency or Channel must be filled out!";
+
+const std::vector<std::string> kNoYes{"No", "Yes"};
+
+bool blank(const std::string& s) { return text::trim(s).empty(); }
+
+bool read(files::RecordFile& file, const files::Key& key) {
+  file.read(key);
+  return file.error_code() == 0;
+}
+
+// A new contact: today's date, the UTC time in both times, the own callsign last confirmed (or
+// the station's), and the station's default mode, equipment and QSL text.
+void preset_new_contact(FormRun& run) {
+  data::Program& p = run.p;
+  run.message("RECORD WILL BE ADDED!");
+  if (text::clip(p.SYS.CREATE_MODE) == "RealTime") run.next(updlog::CALLSIGN);
+  p.COU.clear();
+  p.FRQ.clear();
+  p.LOG.DATE = p.con.today();
+  p.LOG.START_TIME = logbook::utc_now(p);
+  p.LOG.END_TIME = p.LOG.START_TIME;
+  p.IOT.ID = p.LOG.IOT_ID;
+  if (!read(p.IOT, p.IOT.ID_KY)) p.IOT.clear();
+  p.LOG.MYCALL = blank(p.MEM.LAST_MYCALL) ? p.SYS.CALLSIGN : p.MEM.LAST_MYCALL;
+  p.LOG.MODE = p.SYS.DEF_MODE;
+  p.LOG.QSB = p.LOG.QRM = p.LOG.QRN = text::fit("No", 3);
+  if (logbook::read_equipment(p, p.SYS.DEF_EQUIPMENT)) p.LOG.EQU_ID = p.EQU.ID;
+  p.LOG.QSL = text::fit("Yes", 3);
+  p.LOG.QSL_TEXT = p.SYS.DEF_QSL_TEXT;
+  // The table found the new number by reading the contacts: with no current record left, the
+  // unique check of the QSO number counts every stored contact.
+  p.LOG.read(0);
+}
+
+// A stored contact: the records its displays and its country and channel fields show.
+void read_behind_displays(data::Program& p) {
+  logbook::refresh_frequency(p);
+  p.COU.ID = p.LOG.COU_ID;
+  if (!read(p.COU, p.COU.ID_KY)) p.COU.clear();
+  p.IOT.ID = p.LOG.IOT_ID;
+  if (!read(p.IOT, p.IOT.ID_KY)) p.IOT.clear();
+  logbook::read_equipment(p, p.LOG.EQU_ID);
+}
+
+// Field 6: shows the earlier contact while the pause message waits, then the new contact.
+void callsign_completed(FormRun& run) {
+  if (!run.changed()) return;
+  logbook::complete_callsign(run.p, [&run] {
+    run.show_all();
+    MSG(run.p, kWorkedBefore);
+  });
+  run.show_all();
+}
+
+// Fields 12 and 13: the first country of the name or division typed, or one chosen in table.
+// A value left as shown keeps its country (reading it again could find another country of the
+// same name or division). Blanking the value takes the country off the contact: the country
+// buffer would otherwise keep the old country's number for the contact while the screen shows
+// none.
+void country_completed(FormRun& run, bool cleared, const files::Key& key, const engines::Procedure& table) {
+  data::Program& p = run.p;
+  if (!run.changed()) return;
+  if (cleared) {
+    p.COU.clear();
+  } else if (!read(p.COU, key) && !run.lookup(table)) {
+    run.next(run.field());
+    return;
+  }
+  p.LOG.COU_ID = p.COU.ID;
+  run.show_all();
+}
+
+// The frequency of the channel and suffix in the frequency buffer, read or chosen in TBLFRQ2;
+// false when none was chosen (the field is edited again). Both channel fields are shown, so that
+// the suffix on the screen is the one of the channel taken.
+bool frequency_of_channel(FormRun& run) {
+  data::Program& p = run.p;
+  if (!read(p.FRQ, p.FRQ.CHANNEL_KY) && !run.lookup(TBLFRQ2)) {
+    run.next(run.field());
+    return false;
+  }
+  run.show(updlog::CHANNEL);
+  run.show(updlog::SUFFIX);
+  if (p.FRQ.CHANNEL != 0) {
+    p.LOG.FREQUENCY = p.FRQ.FREQUENCY;
+    run.show(updlog::FREQUENCY);
+  }
+  return true;
+}
+
+void frequency_completed(FormRun& run) {
+  logbook::refresh_frequency(run.p);
+  run.show(updlog::CHANNEL);
+  run.show(updlog::SUFFIX);
+  if (run.changed()) run.next(updlog::MODE);
+}
+
+// Field 17: a contact needs a frequency, typed or given by a known channel.
+void channel_completed(FormRun& run) {
+  data::Program& p = run.p;
+  if (p.FRQ.CHANNEL != 0 && !frequency_of_channel(run)) return;
+  if (p.LOG.FREQUENCY == 0) {
+    MSG(p, kNoFrequency);
+    run.next(updlog::CHANNEL);
+  }
+}
+
+// Field 18: the channel with this suffix, a blank one included, gives the frequency (not the
+// frequency of whatever channel was read last).
+void suffix_completed(FormRun& run) {
+  if (run.p.FRQ.CHANNEL == 0 && blank(run.p.FRQ.A)) return;
+  frequency_of_channel(run);
+}
+
+// Field 27, when adding: "Yes" stamps today as the date the card is made out, unless a date was
+// typed already; "No" wants no card and goes on to the write.
+void qsl_completed(FormRun& run) {
+  data::Program& p = run.p;
+  if (p.ACTION != data::ADD) return;
+  if (text::clip(p.LOG.QSL) == "Yes") {
+    if (p.LOG.TX_QSL == 0) p.LOG.TX_QSL = p.con.today();
+  } else {
+    p.LOG.TX_QSL = p.LOG.RX_QSL = 0;
+    p.LOG.QSL_TEXT = text::fit("", p.LOG.QSL_TEXT.size());
+    run.next(updlog::LAST);
+  }
+  run.show(updlog::TX_QSL);
+  run.show(updlog::RX_QSL);
+  run.show(updlog::QSL_TEXT);
+}
+
+engines::Form entry_form(data::Program& p) {
+  using engines::choice_field, engines::date_field, engines::number_field, engines::string_field,
+      engines::time_field;
+  engines::Form f = engines::form("UPDLOG", "UPDATE LOGBOOK", p.LOG, "LOGBOOK",
+                                    {{1, 1, 25, 80, engines::kFormAttr}, 26, {23, 7, kFooter}, 78});
+  f.frame.tag_col = 37;
+  // The boxes reach one column further than the skeleton's, so that their right border stands
+  // beyond the last and delete-confirmation fields in column 78.
+  f.frame.boxes = {{2, 2, 4, 78}, {6, 2, 16, 78}};
+  for (engines::Text t : std::initializer_list<engines::Text>{
+           {7, 61, "z"}, {7, 74, "z"}, {12, 58, "WAZ-Zone:"}, {13, 4, "Continent:"}, {19, 71, "Memo:"}})
+    f.frame.texts.push_back(t);
+  f.fields = {
+      number_field(7, 15, p.LOG.QSO_ID, kQsoId).number(updlog::QSO_ID).label(7, 4, "QSO Id...:")
+          .help("LOGQSOID").range(1, kHighestQsoId).unique(p.LOG, p.LOG.QSOID_KY),
+      date_field(7, 36, p.LOG.DATE).number(updlog::DATE).label(7, 30, "Date:").help("LOGDATE"),
+      time_field(7, 56, p.LOG.START_TIME).number(updlog::START_TIME).label(7, 50, "From:").help("LOGSTIME"),
+      time_field(7, 69, p.LOG.END_TIME).number(updlog::END_TIME).label(7, 65, "To:").help("LOGETIME"),
+      string_field(9, 15, p.LOG.CALLSIGN, 13).number(updlog::CALLSIGN).label(9, 4, "Callsign.:")
+          .help("LOGCALLS").then(callsign_completed),
+      string_field(9, 53, p.LOG.OPERATOR, 25).number(updlog::OPERATOR).label(9, 41, "Operator..:").help("LOGOPERA"),
+      string_field(10, 15, p.LOG.ADDRESS, 25).number(updlog::ADDRESS).label(10, 4, "Address..:").help("LOGADDRE"),
+      string_field(10, 53, p.LOG.PROVINCE, 25).number(updlog::PROVINCE).label(10, 41, "Prov/State:").help("LOGPROVI"),
+      string_field(11, 15, p.LOG.POSTAL_CODE, 10).number(updlog::POSTAL_CODE).label(11, 4, "Postcode.:")
+          .help("LOGPOSTC"),
+      string_field(11, 53, p.LOG.POSTAL_NAME, 25).number(updlog::POSTAL_NAME).label(11, 41, "City Name.:")
+          .help("LOGPOSTN"),
+      string_field(12, 15, p.COU.COUNTRY, 25).number(updlog::COUNTRY).label(12, 4, "Country..:").help("COUCOUNT")
+          .then([&p](FormRun& run) { country_completed(run, blank(p.COU.COUNTRY), p.COU.COUNTRY_KY, TBLCOU1); }),
+      number_field(12, 53, p.COU.DIVISION, kDivision).number(updlog::DIVISION).label(12, 41, "Division..:")
+          .help("COUDIVIS")
+          .then([&p](FormRun& run) { country_completed(run, p.COU.DIVISION == 0, p.COU.DIVISION_KY, TBLCOU2); }),
+      // A blank IOTA reference names no island group, and the group display follows it.
+      string_field(13, 32, p.LOG.IOT_ID, 6).number(updlog::IOTA).label(13, 26, "IOTA:").help("LOGIOTID")
+          .lookup([&p] {
+                    if (blank(p.LOG.IOT_ID)) {
+                      p.IOT.clear();
+                      return true;
+                    }
+                    p.IOT.ID = p.LOG.IOT_ID;
+                    return read(p.IOT, p.IOT.ID_KY);
+                  },
+                  TBLIOT2, [&p] { p.LOG.IOT_ID = p.IOT.ID; }),
+      string_field(15, 15, p.LOG.MYCALL, 13).number(updlog::MYCALL).label(15, 4, "Mycall...:").help("LOGMYCAL")
+          .lookup([&p] {
+                    p.MYC.CALLSIGN = p.LOG.MYCALL;
+                    return read(p.MYC, p.MYC.CALLSIGN_KY);
+                  },
+                  TBLMYC, [&p] { p.LOG.MYCALL = p.MYC.CALLSIGN; })
+          .then([&p](FormRun&) { p.MEM.LAST_MYCALL = p.LOG.MYCALL; }),
+      number_field(15, 36, p.LOG.FREQUENCY, kFrequency).number(updlog::FREQUENCY).label(15, 30, "Freq:")
+          .help("LOGFREQU").then(frequency_completed),
+      number_field(15, 73, p.FRQ.CHANNEL, kChannel).number(updlog::CHANNEL).label(15, 69, "Ch:").help("FRQCHANN")
+          .then(channel_completed),
+      string_field(15, 77, p.FRQ.A, 1).number(updlog::SUFFIX).help("FRQA").then(suffix_completed),
+      choice_field(16, 15, p.LOG.MODE, {"AM", "FM", "USB", "LSB", "CW", "DIG"}, {19, 22, 25, 29, 33, 36})
+          .number(updlog::MODE).label(16, 4, "Mode.....:").help("LOGMODE"),
+      string_field(16, 53, p.LOG.TX_RST, 3).number(updlog::TX_RST).label(16, 41, "TX-RST....:").help("LOGTXRST"),
+      string_field(16, 68, p.LOG.RX_RST, 3).number(updlog::RX_RST).label(16, 57, "RX-RST...:").help("LOGRXRST"),
+      choice_field(17, 15, p.LOG.QSB, kNoYes, {19, 22}).number(updlog::QSB).label(17, 4, "QSB......:").help("LOGQSB"),
+      choice_field(17, 32, p.LOG.QRM, kNoYes, {36, 39}).number(updlog::QRM).label(17, 27, "QRM:").help("LOGQRM"),
+      choice_field(17, 49, p.LOG.QRN, kNoYes, {53, 56}).number(updlog::QRN).label(17, 44, "QRN:").help("LOGQRN"),
+      string_field(17, 68, p.LOG.CONDS, 10).number(updlog::CONDS).label(17, 61, "Conds:").help("LOGCONDS"),
+      number_field(18, 15, p.LOG.EQU_ID, kEquipment).number(updlog::EQUIPMENT).label(18, 4, "Equipment:")
+          .help("LOGEQUID")
+          .lookup([&p] { return logbook::read_equipment(p, p.LOG.EQU_ID); }, TBLEQU,
+                  [&p] { p.LOG.EQU_ID = p.EQU.ID; }),
+      choice_field(19, 15, p.LOG.QSL, {"Yes", "No"}, {19, 23}).number(updlog::QSL).label(19, 4, "Ack-QSL?.:")
+          .help("LOGQSL").then(qsl_completed),
+      date_field(19, 36, p.LOG.TX_QSL).number(updlog::TX_QSL).label(19, 26, "TX-QSL..: ").help("LOGTXQSL"),
+      date_field(19, 58, p.LOG.RX_QSL).number(updlog::RX_QSL).label(19, 47, "RX-QSL...:").help("LOGRXQSL"),
+      string_field(20, 15, p.LOG.QSL_TEXT, 90, 63).number(updlog::QSL_TEXT).label(20, 4, "QSL-Text.:")
+          .help("LOGQSLTE"),
+  };
+  f.displays = {
+      {12, 68, 10, [&p] { return p.COU.WAZ_ZONE; }},
+      {13, 15, 10, [&p] { return p.COU.CONTINENT; }},
+      {13, 39, 39, [&p] { return p.IOT.GROUP.substr(0, 39); }},
+      {15, 43, 25, [&p] { return p.FRQ.REMARK; }},
+      {18, 19, 59, [&p] { return logbook::equipment_summary(p.EQU); }},
+      {19, 77, 1, [&p] { return std::string(blank(p.LOG.MEMO) ? " " : "\xFB"); }},
+  };
+  f.refresh = [](FormRun& run) { logbook::refresh_frequency(run.p); };
+  f.keys = {{keys::F(2), [](FormRun& run) {
+               UPDLOG_Q(run.p);
+               run.show(updlog::END_TIME);
+             }},
+            {keys::F(3), [](FormRun& run) { UPDLOG_M(run.p); }}};
+  f.on_open = [](FormRun& run) {
+    if (run.p.ACTION == data::ADD) preset_new_contact(run);
+    else read_behind_displays(run.p);
+  };
+  return f;
+}
+
+}  // namespace
+
+void UPDLOG(data::Program& p) { engines::run_form(p, entry_form(p)); }
+
+}  // namespace talvex
