@@ -1,10 +1,14 @@
-// What the logbook benchmarks share: the size of the generated logbook and its callsigns.
+// What the logbook benchmarks share: the size of the generated logbook, its callsigns and the
+// contents of a generated contact.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
+
+#include "data/logbook.h"
+#include "runtime/text/strings.h"
 
 namespace talvex::bench {
 
@@ -20,6 +24,23 @@ inline std::string callsign(std::mt19937& rng) {
   c += std::to_string(rng() % 10);
   for (int i = 0; i < 3; ++i) c += static_cast<char>('A' + rng() % 26);
   return c;
+}
+
+// A contact as a station logs it: the fields of the tables and forms filled, a memo on every tenth.
+inline void fill_contact(data::LogFile& log, int32_t id, std::mt19937& rng) {
+  log.clear();
+  log.QSO_ID = id;
+  log.MYCALL = text::fit("LA1TV", 13);
+  log.DATE = 80000 + static_cast<int32_t>(rng() % 3650);
+  log.START_TIME = 1 + static_cast<int32_t>(rng() % 8640000);
+  log.FREQUENCY = 26965 + static_cast<int32_t>(rng() % 440);
+  log.MODE = text::fit("FM", 3);
+  log.CALLSIGN = text::fit(callsign(rng), 13);
+  log.OPERATOR = text::fit("Operator " + std::to_string(rng() % 50000), 25);
+  log.POSTAL_NAME = text::fit("Town " + std::to_string(rng() % 5000), 25);
+  log.COU_ID = static_cast<int16_t>(1 + rng() % 300);
+  log.QSL = text::fit("Yes", 3);
+  if (rng() % 10 == 0) log.MEMO = text::fit("Worked him on a good opening; promised a card.", 918);
 }
 
 }  // namespace talvex::bench

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "bench/contacts.h"
+#include "bench/floor.h"
 #include "data/program.h"
-#include "runtime/files/key_order.h"
 #include "runtime/text/strings.h"
 
 namespace {
@@ -23,23 +23,10 @@ namespace fs = std::filesystem;
 using namespace talvex;
 
 using bench::callsign;
+using bench::Raw;
+using bench::read_row;
+using bench::fill_contact;
 using bench::record_count;
-
-void fill_contact(data::LogFile& log, int32_t id, std::mt19937& rng) {
-  log.clear();
-  log.QSO_ID = id;
-  log.MYCALL = text::fit("LA1TV", 13);
-  log.DATE = 80000 + static_cast<int32_t>(rng() % 3650);
-  log.START_TIME = 1 + static_cast<int32_t>(rng() % 8640000);
-  log.FREQUENCY = 26965 + static_cast<int32_t>(rng() % 440);
-  log.MODE = text::fit("FM", 3);
-  log.CALLSIGN = text::fit(callsign(rng), 13);
-  log.OPERATOR = text::fit("Operator " + std::to_string(rng() % 50000), 25);
-  log.POSTAL_NAME = text::fit("Town " + std::to_string(rng() % 5000), 25);
-  log.COU_ID = static_cast<int16_t>(1 + rng() % 300);
-  log.QSL = text::fit("Yes", 3);
-  if (rng() % 10 == 0) log.MEMO = text::fit("Worked him on a good opening; promised a card.", 918);
-}
 
 // The station directories: one with the big logbook, one with an empty one.
 struct Stations {
@@ -75,39 +62,6 @@ Stations& stations() {
 }
 
 fs::path logbook(const fs::path& station) { return station / "DBDATA" / "LOGBOOK.DAT"; }
-
-// A plain SQLite connection set up as the layer sets up its own.
-struct Raw {
-  sqlite3* db = nullptr;
-  explicit Raw(const fs::path& file, const char* journal = "WAL") {
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    files::register_key_order(db);
-    exec("PRAGMA locking_mode = EXCLUSIVE");
-    exec(std::string("PRAGMA journal_mode = ") + journal);
-    exec("PRAGMA synchronous = FULL");
-  }
-  ~Raw() {
-    for (auto* s : stmts) sqlite3_finalize(s);
-    sqlite3_close(db);
-  }
-  void exec(const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
-  sqlite3_stmt* prepare(const std::string& sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) std::abort();
-    stmts.push_back(s);
-    return s;
-  }
-  std::vector<sqlite3_stmt*> stmts;
-};
-
-// Reads every column of the row, as a program using SQLite directly would.
-void read_row(sqlite3_stmt* s, benchmark::State&) {
-  int n = sqlite3_column_count(s);
-  for (int c = 0; c < n; ++c) {
-    if (sqlite3_column_type(s, c) == SQLITE_INTEGER) benchmark::DoNotOptimize(sqlite3_column_int64(s, c));
-    else benchmark::DoNotOptimize(sqlite3_column_text(s, c));
-  }
-}
 
 const char* kColumns =
     "RECNO, QSO_ID, MYCALL, DATE, START_TIME, END_TIME, FREQUENCY, MODE, TX_RST, RX_RST, QSB, QRM, QRN, "
@@ -152,7 +106,7 @@ void BM_ReadByKey_Sqlite(benchmark::State& state) {
   std::mt19937 rng(1);
   for (auto _ : state) {
     sqlite3_bind_int(s, 1, 1 + static_cast<int>(rng() % record_count()));
-    if (sqlite3_step(s) == SQLITE_ROW) read_row(s, state);
+    if (sqlite3_step(s) == SQLITE_ROW) read_row(s);
     sqlite3_reset(s);
   }
 }
@@ -182,7 +136,7 @@ void walk_sqlite(benchmark::State& state, bool forward) {
     sqlite3_bind_text(s, 1, call.data(), static_cast<int>(call.size()), SQLITE_STATIC);
     sqlite3_bind_int64(s, 2, id);
     if (sqlite3_step(s) == SQLITE_ROW) {
-      read_row(s, state);
+      read_row(s);
       call = reinterpret_cast<const char*>(sqlite3_column_text(s, 14));
       id = sqlite3_column_int64(s, 1);
     } else {
@@ -220,7 +174,7 @@ void BM_PositionAtValue_Sqlite(benchmark::State& state) {
   for (auto _ : state) {
     std::string call = callsign(rng);
     sqlite3_bind_text(s, 1, call.data(), static_cast<int>(call.size()), SQLITE_STATIC);
-    if (sqlite3_step(s) == SQLITE_ROW) read_row(s, state);
+    if (sqlite3_step(s) == SQLITE_ROW) read_row(s);
     sqlite3_reset(s);
   }
 }

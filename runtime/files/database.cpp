@@ -61,6 +61,13 @@ bool Database::connect(const std::filesystem::path& file) {
   return false;
 }
 
+// The settings of a file that is ours, once its lock is held: WAL, every commit synced, and the
+// memory map of reads as MMAP_BYTES says.
+bool Database::settle() {
+  return exec("PRAGMA journal_mode = WAL") && exec("PRAGMA synchronous = FULL") &&
+         exec("PRAGMA mmap_size = " + std::to_string(MMAP_BYTES));
+}
+
 bool Database::open(const std::filesystem::path& file) {
   close();
   struct stat st;
@@ -79,7 +86,7 @@ bool Database::open(const std::filesystem::path& file) {
     return false;
   }
   needs_rebuild_ = !keys_match();
-  if (!exec("COMMIT") || !exec("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = FULL")) {
+  if (!exec("COMMIT") || !settle()) {
     close();
     return false;
   }
@@ -117,8 +124,7 @@ bool Database::create(const std::filesystem::path& file) {
                     table_sql(def_, def_.name);
   // On failure the file is left as the rollback leaves it, empty, for the next create to build
   // in: removing it after the lock is gone could remove another program's file.
-  bool ok = exec(sql) && create_indexes() && exec("COMMIT") && exec("PRAGMA journal_mode = WAL") &&
-            exec("PRAGMA synchronous = FULL");
+  bool ok = exec(sql) && create_indexes() && exec("COMMIT") && settle();
   if (!ok) {
     close();
     return false;
@@ -309,7 +315,10 @@ std::string file_sql(const FileDef& def, int s, int) {
   return {};
 }
 
-std::string order_sql(const FileDef& def, int order, int seek) { return seek_sql(def, order, static_cast<Seek>(seek)); }
+// seek counts the stepped forms after the plain ones.
+std::string order_sql(const FileDef& def, int order, int seek) {
+  return seek_sql(def, order, static_cast<Seek>(seek % SEEKS), seek >= SEEKS);
+}
 std::string dup_sql(const FileDef& def, int key, int) { return duplicate_sql(def, key); }
 
 }  // namespace
@@ -318,9 +327,10 @@ sqlite3_stmt* Database::statement(Statement s) {
   return prepared(static_cast<size_t>(s), file_sql, static_cast<int>(s), 0);
 }
 
-sqlite3_stmt* Database::seek_statement(int order, Seek seek) {
-  size_t slot = FILE_STATEMENTS + ORDER_STATEMENTS * static_cast<size_t>(order + 1) + static_cast<size_t>(seek);
-  return prepared(slot, order_sql, order, static_cast<int>(seek));
+sqlite3_stmt* Database::seek_statement(int order, Seek seek, bool stepped) {
+  int index = static_cast<int>(seek) + (stepped ? SEEKS : 0);
+  size_t slot = FILE_STATEMENTS + ORDER_STATEMENTS * static_cast<size_t>(order + 1) + static_cast<size_t>(index);
+  return prepared(slot, order_sql, order, index);
 }
 
 sqlite3_stmt* Database::duplicate_statement(int key) {

@@ -21,7 +21,10 @@ namespace talvex::files {
 // The statements a file prepares on first use and keeps until it closes.
 enum class Statement { INSERT, UPDATE, DELETE, BY_RECNO, COUNT };
 constexpr int FILE_STATEMENTS = 5;
-constexpr int ORDER_STATEMENTS = SEEKS + 1;  // the seeks and the duplicate test
+// Reads through a memory map of the database file of up to this many bytes: none, set at open
+// whatever SQLite's build defaults to (measured and reasoned in docs/files.md).
+constexpr int64_t MMAP_BYTES = 0;
+constexpr int ORDER_STATEMENTS = 2 * SEEKS + 1;  // the seeks, their stepped forms and the duplicate test
 
 class Database {
  public:
@@ -48,7 +51,8 @@ class Database {
   // A prepared statement; nullptr (error set) on failure. The caller resets it and clears its
   // bindings after use (Query does), so that no read stays open between operations.
   sqlite3_stmt* statement(Statement s);
-  sqlite3_stmt* seek_statement(int order, Seek seek);
+  // stepped: the form a walk steps row by row (schema.h).
+  sqlite3_stmt* seek_statement(int order, Seek seek, bool stepped = false);
   sqlite3_stmt* duplicate_statement(int key);
 
   // Sets the session's error from a failed result of this connection.
@@ -57,6 +61,7 @@ class Database {
 
  private:
   bool connect(const std::filesystem::path& file);
+  bool settle();
   bool exec(const std::string& sql);
   bool check_ours();
   bool holds_nothing();

@@ -2,13 +2,17 @@
 //
 // A position is a place in one order (a key, or record-number order): before the first entry,
 // after the last, at a key value, at an exact entry, or at the record last read. Next and
-// previous are index seeks from that place using row-value comparisons on (key value, record
-// number), one prepared statement each, so every read costs one seek at any file size and a
-// deleted or changed record never loses the place.
+// previous find their entry by index seeks from that place using row-value comparisons on (key
+// value, record number), so a deleted or changed record never loses the place. Consecutive reads
+// in one direction go on stepping the statement of the first one (a walk) instead of seeking
+// again, as long as nothing can have changed what it sees: every other operation on the file
+// except the pure reads (count, duplicate, at_end/at_start) ends the walk first, so that the
+// next read seeks from the position and no statement stays open across a write or a transaction.
 #include "runtime/files/record_file.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "runtime/files/codec.h"
@@ -25,6 +29,21 @@ struct Position {
   Place place = Place::EDGE;  // EDGE: next reads the first entry, previous the last
   std::vector<Value> values;  // the key components of VALUE, ENTRY and AT
   int64_t recno = 0;          // the record number of ENTRY and AT
+};
+
+// Binds the parameters of a seek: the key values, and the record number of the SAME_* seeks.
+void bind_seek(sqlite3_stmt* st, Seek kind, const std::vector<Value>& values, int64_t recno) {
+  if (kind == Seek::FIRST || kind == Seek::LAST) return;
+  int param = bind_all(st, values);
+  if (kind >= Seek::SAME_GE && kind <= Seek::ENTRY_LE) sqlite3_bind_int64(st, param, recno);
+}
+
+// A walk: the stepped statement that consecutive reads in one direction go on reading.
+struct Walk {
+  sqlite3_stmt* st = nullptr;  // none: the next read seeks from the position
+  bool forward = true;
+  std::optional<Seek> then;  // the seek that goes on where st runs out
+  std::vector<Value> bound;  // the values st is bound to, which must live while it steps
 };
 
 // A statement in use; resets it when done, so no read stays open between operations.
@@ -55,10 +74,17 @@ class Query {
 
 }  // namespace
 
+// The seeks that find the following or preceding entry from a position, in turn: the second
+// only when the first finds nothing. No first: there is nothing to find.
+struct Route {
+  std::optional<Seek> first, then;
+};
+
 struct RecordFile::Impl {
   Impl(const FileDef& def, Session& session) : db(def, session) {}
   Database db;
   Position pos;
+  Walk walk;
   int64_t current = 0;
 };
 
@@ -157,41 +183,92 @@ void RecordFile::load(sqlite3_stmt* row) {
   place_at(row);
 }
 
-// Runs one seek from the position; a found row is read into the buffer (load_row) or only
-// becomes the position. SQLITE_ROW when found, SQLITE_DONE when not, else the failure (error set).
-int RecordFile::run_seek(Seek kind, bool load_row) {
-  const Position& pos = impl_->pos;
-  Query q(impl_->db, impl_->db.seek_statement(pos.order, kind));
-  if (!q) return SQLITE_ERROR;
-  if (kind != Seek::FIRST && kind != Seek::LAST) {
-    int param = bind_all(q.get(), pos.values);
-    if (kind >= Seek::SAME_GE && kind <= Seek::SAME_LT) sqlite3_bind_int64(q.get(), param, pos.recno);
-  }
-  int rc = q.step();
-  if (rc == SQLITE_ROW) load_row ? load(q.get()) : place_at(q.get());
-  return rc;
-}
-
-// The following (forward) or preceding entry from the position: at an entry, first the entries
-// of the same value beyond its record number, then the values beyond it. After a read along a
-// key whose values never repeat, the first of these two searches cannot find anything.
-int RecordFile::seek(bool forward, bool load_row) {
+// The seeks from the position. At an entry, first the entries of the same value beyond its
+// record number, then the values beyond it; along a key whose values never repeat, one search
+// on the values does (at most one entry has the value).
+Route RecordFile::route(bool forward) const {
   const Position& pos = impl_->pos;
   switch (pos.place) {
-    case Place::EDGE: return run_seek(forward ? Seek::FIRST : Seek::LAST, load_row);
-    case Place::BEGIN: return forward ? run_seek(Seek::FIRST, load_row) : SQLITE_DONE;
-    case Place::END: return forward ? SQLITE_DONE : run_seek(Seek::LAST, load_row);
-    case Place::VALUE: return run_seek(forward ? Seek::KEY_GE : Seek::KEY_LE, load_row);
+    case Place::EDGE: return {forward ? Seek::FIRST : Seek::LAST, {}};
+    case Place::BEGIN: return forward ? Route{Seek::FIRST, {}} : Route{};
+    case Place::END: return forward ? Route{} : Route{Seek::LAST, {}};
+    case Place::VALUE: return {forward ? Seek::KEY_GE : Seek::KEY_LE, {}};
     case Place::ENTRY:
     case Place::AT: break;
   }
-  if (pos.place == Place::AT && pos.order != RECORD_ORDER && def_.keys[pos.order].distinct)
-    return run_seek(forward ? Seek::KEY_GT : Seek::KEY_LT, load_row);
+  Seek beyond = forward ? Seek::KEY_GT : Seek::KEY_LT;
+  if (pos.order != RECORD_ORDER && def_.keys[pos.order].distinct)
+    return {pos.place == Place::AT ? beyond : forward ? Seek::ENTRY_GE : Seek::ENTRY_LE, {}};
   Seek same = pos.place == Place::ENTRY ? (forward ? Seek::SAME_GE : Seek::SAME_LE)
                                         : (forward ? Seek::SAME_GT : Seek::SAME_LT);
-  int rc = run_seek(same, load_row);
-  if (rc != SQLITE_DONE || pos.order == RECORD_ORDER) return rc;
-  return run_seek(forward ? Seek::KEY_GT : Seek::KEY_LT, load_row);
+  if (pos.order == RECORD_ORDER) return {same, {}};
+  return {same, beyond};
+}
+
+// Whether an entry follows (forward) or precedes the position, by one-row seeks that leave the
+// position and any walk as they are. SQLITE_ROW, SQLITE_DONE, or the failure (error set).
+int RecordFile::probe(bool forward) {
+  const Position& pos = impl_->pos;
+  Route route = this->route(forward);
+  int rc = SQLITE_DONE;
+  for (std::optional<Seek> kind : {route.first, route.then}) {
+    if (!kind || rc != SQLITE_DONE) break;
+    Query q(impl_->db, impl_->db.seek_statement(pos.order, *kind));
+    if (!q) return SQLITE_ERROR;
+    bind_seek(q.get(), *kind, pos.values, pos.recno);
+    rc = q.step();
+  }
+  return rc;
+}
+
+// Starts the walk at a seek from the position; false on failure (error set).
+bool RecordFile::start_walk(Seek kind, bool forward, std::optional<Seek> then) {
+  const Position& pos = impl_->pos;
+  Walk& walk = impl_->walk;
+  walk.st = impl_->db.seek_statement(pos.order, kind, true);
+  if (!walk.st) return false;
+  walk.forward = forward;
+  walk.then = then;
+  walk.bound = pos.values;
+  bind_seek(walk.st, kind, walk.bound, pos.recno);
+  return true;
+}
+
+void RecordFile::end_walk() {
+  Walk& walk = impl_->walk;
+  if (walk.st) {
+    sqlite3_reset(walk.st);
+    sqlite3_clear_bindings(walk.st);
+  }
+  walk = {};
+}
+
+// The following (forward) or preceding entry from the position, read into the buffer (load_row)
+// or only made the position: the walk's next row, the walk starting from the position when it
+// goes the other way or there is none. SQLITE_ROW when found, SQLITE_DONE when not (the walk
+// ends, so a later read seeks again), else the failure (error set).
+int RecordFile::seek(bool forward, bool load_row) {
+  Walk& walk = impl_->walk;
+  if (walk.st && walk.forward != forward) end_walk();
+  if (!walk.st) {
+    Route route = this->route(forward);
+    if (!route.first) return SQLITE_DONE;
+    if (!start_walk(*route.first, forward, route.then)) return SQLITE_ERROR;
+  }
+  int rc = sqlite3_step(walk.st);
+  while (rc == SQLITE_DONE && walk.then) {
+    Seek then = *walk.then;
+    end_walk();
+    if (!start_walk(then, forward, {})) return SQLITE_ERROR;
+    rc = sqlite3_step(walk.st);
+  }
+  if (rc == SQLITE_ROW) {
+    load_row ? load(walk.st) : place_at(walk.st);
+    return rc;
+  }
+  if (rc != SQLITE_DONE) impl_->db.fail(rc);
+  end_walk();
+  return rc;
 }
 
 // --- The file.
@@ -203,18 +280,21 @@ static std::filesystem::path file_path(const Session& session, const std::string
 }
 
 void RecordFile::open() {
+  end_walk();
   impl_->pos = {};
   impl_->current = 0;
   impl_->db.open(file_path(session_, def_.name));
 }
 
 void RecordFile::create() {
+  end_walk();
   impl_->pos = {};
   impl_->current = 0;
   impl_->db.create(file_path(session_, def_.name));
 }
 
 void RecordFile::rebuild_keys() {
+  end_walk();
   if (!impl_->db.is_open()) {
     impl_->db.open(file_path(session_, def_.name));
     if (!impl_->db.is_open()) return;
@@ -223,6 +303,7 @@ void RecordFile::rebuild_keys() {
 }
 
 void RecordFile::pack() {
+  end_walk();
   if (!impl_->db.is_open()) return session_.set_error(FILE_NOT_OPEN);
   impl_->pos = {};
   impl_->current = 0;
@@ -230,6 +311,7 @@ void RecordFile::pack() {
 }
 
 void RecordFile::close() {
+  end_walk();
   impl_->db.close();
   impl_->pos = {};
   impl_->current = 0;
@@ -241,6 +323,7 @@ bool RecordFile::is_open() const { return impl_->db.is_open(); }
 // --- The buffer.
 
 void RecordFile::clear(int fill) {
+  end_walk();
   for (size_t i = 0; i < slots_.size(); ++i) {
     const FieldDef& f = def_.fields[i];
     std::visit(
@@ -263,6 +346,7 @@ void RecordFile::clear(int fill) {
 // --- Reading.
 
 void RecordFile::read(int32_t record_number) {
+  end_walk();
   if (!ready()) return;
   if (record_number == 0) {
     impl_->current = 0;
@@ -277,6 +361,7 @@ void RecordFile::read(int32_t record_number) {
 }
 
 void RecordFile::read(const Key& key) {
+  end_walk();
   if (!valid(key)) return;
   Query q(impl_->db, impl_->db.seek_statement(key.index_, Seek::EQUAL));
   if (!q) return;
@@ -288,24 +373,28 @@ void RecordFile::read(const Key& key) {
 }
 
 void RecordFile::set_position() {
+  end_walk();
   if (!ready()) return;
   impl_->pos = {};
   session_.clear_error();
 }
 
 void RecordFile::set_position(const Key& key) {
+  end_walk();
   if (!valid(key)) return;
   impl_->pos = {key.index_, Place::EDGE, {}, 0};
   session_.clear_error();
 }
 
 void RecordFile::set_position_from_buffer(const Key& key) {
+  end_walk();
   if (!valid(key)) return;
   impl_->pos = {key.index_, Place::VALUE, key_values(key.index_), 0};
   session_.clear_error();
 }
 
 void RecordFile::set_position_at(const Key& key, int32_t record_number) {
+  end_walk();
   if (!valid(key)) return;
   impl_->pos = {key.index_, Place::ENTRY, key_values(key.index_), record_number};
   session_.clear_error();
@@ -338,9 +427,7 @@ void RecordFile::skip(int count) {
 // Whether a read in that direction would fail; the position stays where it is.
 bool RecordFile::at_edge(bool forward) {
   if (!ready()) return true;
-  Position saved = impl_->pos;
-  int rc = seek(forward, false);
-  impl_->pos = std::move(saved);
+  int rc = probe(forward);
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) session_.clear_error();
   return rc != SQLITE_ROW;
 }
@@ -351,6 +438,7 @@ bool RecordFile::at_start() { return at_edge(false); }
 // --- Writing.
 
 void RecordFile::add() {
+  end_walk();
   if (!ready()) return;
   Query q(impl_->db, impl_->db.statement(Statement::INSERT));
   if (!q) return;
@@ -366,6 +454,7 @@ void RecordFile::add() {
 }
 
 void RecordFile::put() {
+  end_walk();
   if (!ready()) return;
   if (impl_->current == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
   Query q(impl_->db, impl_->db.statement(Statement::UPDATE));
@@ -378,6 +467,7 @@ void RecordFile::put() {
 }
 
 void RecordFile::remove() {
+  end_walk();
   if (!ready()) return;
   if (impl_->current == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
   Query q(impl_->db, impl_->db.statement(Statement::DELETE));
@@ -425,14 +515,17 @@ void RecordFile::release_cache(const Key& key) {
 }
 
 void RecordFile::begin() {
+  end_walk();
   if (ready()) impl_->db.begin();
 }
 
 void RecordFile::commit() {
+  end_walk();
   if (ready()) impl_->db.commit();
 }
 
 void RecordFile::rollback() {
+  end_walk();
   if (ready()) impl_->db.rollback();
 }
 

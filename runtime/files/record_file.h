@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -50,6 +51,7 @@ struct FileDef {
 // A named key of one file, as the file's owner declares it (p.LOG.CALLSIGN_KY).
 class RecordFile;
 enum class Seek;  // schema.h
+struct Route;     // record_file.cpp
 
 class Key {
  public:
@@ -174,7 +176,10 @@ class RecordFile {
   std::vector<std::variant<int64_t, std::string>> record_values() const;
   void load(sqlite3_stmt* row);
   void place_at(sqlite3_stmt* row);
-  int run_seek(Seek kind, bool load_row);
+  Route route(bool forward) const;
+  int probe(bool forward);
+  bool start_walk(Seek kind, bool forward, std::optional<Seek> then);
+  void end_walk();
   int seek(bool forward, bool load_row);
   void read_along(bool forward);
   bool at_edge(bool forward);

@@ -87,7 +87,7 @@ std::string update_sql(const FileDef& def) {
   return sql + " WHERE RECNO = ?" + std::to_string(sets.size() + 1);
 }
 
-std::string seek_sql(const FileDef& def, int order, Seek seek) {
+std::string seek_sql(const FileDef& def, int order, Seek seek, bool stepped) {
   std::vector<std::string> components = order_terms(def, order);
   components.pop_back();  // RECNO
   std::string where, direction;
@@ -109,10 +109,12 @@ std::string seek_sql(const FileDef& def, int order, Seek seek) {
     case Seek::SAME_GT: where = same(">"); break;
     case Seek::SAME_LE: where = same("<="), direction = " DESC"; break;
     case Seek::SAME_LT: where = same("<"), direction = " DESC"; break;
+    case Seek::ENTRY_GE: where = compare(">=") + " AND NOT (" + same("<") + ")"; break;
+    case Seek::ENTRY_LE: where = compare("<=") + " AND NOT (" + same(">") + ")", direction = " DESC"; break;
     case Seek::EQUAL: where = equal_terms(def, order); break;
   }
   return "SELECT " + select_list(def) + " FROM " + sql_name(def.name) + (where.empty() ? "" : " WHERE " + where) +
-         " ORDER BY " + join(order_terms(def, order), direction) + " LIMIT 1";
+         " ORDER BY " + join(order_terms(def, order), direction) + (stepped ? "" : " LIMIT 1");
 }
 
 std::string duplicate_sql(const FileDef& def, int key) {

@@ -22,8 +22,14 @@ constexpr int RECORD_ORDER = -1;
 // the entries whose components equal parameters 1..n and compare their record number with
 // parameter n+1; EQUAL is the first entry of a value. Each is one index search: SQLite seeks on
 // (components) or on (components = ..., row id), but not on (components, row id) as one vector.
-enum class Seek { FIRST, LAST, KEY_GE, KEY_GT, KEY_LE, KEY_LT, SAME_GE, SAME_GT, SAME_LE, SAME_LT, EQUAL };
-constexpr int SEEKS = 11;
+// ENTRY_* are the entries from (parameters 1..n, record number n+1) on, for a key whose values
+// never repeat: the search on the components, leaving out the one entry of that value when its
+// record number lies before. Each also has a stepped form without LIMIT 1, which a walk steps
+// row by row from that search.
+enum class Seek {
+  FIRST, LAST, KEY_GE, KEY_GT, KEY_LE, KEY_LT, SAME_GE, SAME_GT, SAME_LE, SAME_LT, ENTRY_GE, ENTRY_LE, EQUAL
+};
+constexpr int SEEKS = 13;
 
 std::string sql_name(const std::string& name);
 std::string table_sql(const FileDef& def, const std::string& table);
@@ -35,7 +41,8 @@ std::string select_list(const FileDef& def);
 std::string insert_sql(const FileDef& def);
 std::string update_sql(const FileDef& def);  // parameters: the columns, then RECNO
 
-std::string seek_sql(const FileDef& def, int order, Seek seek);
+// stepped: every entry from the search on, in order, instead of the first one.
+std::string seek_sql(const FileDef& def, int order, Seek seek, bool stepped);
 // SELECT 1 when another record (RECNO <> the last parameter) has the same key value.
 std::string duplicate_sql(const FileDef& def, int key);
 

@@ -1,4 +1,5 @@
 // Key order and positions: which record each read gives, from every kind of position.
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -86,6 +87,9 @@ class Positions : public FilesTest {
  protected:
   void SetUp() override {
     FilesTest::SetUp();
+    add_contacts();
+  }
+  void add_contacts() {
     const int32_t dates[] = {300, 100, 200, 100, 300};
     for (int i = 0; i < 5; ++i) add_qso(i + 1, "CALL" + std::to_string(i + 1), dates[i]);
   }
@@ -223,6 +227,205 @@ TEST_F(Positions, AKeyOfAnotherFileIsRefused) {
   EXPECT_NE(files.LOG.error_code(), 0);
   files.LOG.set_position(files.LOG.DATE_KY);
   EXPECT_EQ(files.LOG.error_code(), 0);
+}
+
+// Consecutive reads in one direction step one statement (a walk) until anything could change
+// what it sees. Each case walks DATE_KY part way over a fresh file, does something, reads on.
+class Walks : public Positions {
+ protected:
+  // The five contacts again, in a new file.
+  void refill() {
+    files.LOG.close();
+    std::filesystem::remove(station.file("LOGBOOK"));
+    files.LOG.create();
+    ASSERT_EQ(files.LOG.error_code(), 0) << files.LOG.error_text();
+    add_contacts();
+  }
+  // An add of what the buffer holds, with a new number and date: no clear before it.
+  void add_here(int32_t id, int32_t date) {
+    files.LOG.QSO_ID = id;
+    files.LOG.DATE = date;
+    files.LOG.add();
+  }
+};
+
+TEST_F(Walks, WhatIsDoneOnTheWayIsSeenByTheReadsAfterIt) {
+  auto& log = files.LOG;
+  struct Case {
+    const char* what;
+    bool forward;
+    int reads;  // before the change: from the first entry (100,2) or the last (300,5)
+    std::function<void()> change;
+    std::vector<int32_t> then;  // the reads on in the same direction
+  };
+  const Case cases[] = {
+      {"nothing", true, 2, [] {}, {3, 1, 5}},
+      {"the buffer cleared", true, 2, [&] { log.clear(); }, {3, 1, 5}},
+      {"at_end, at_start and count asked", true, 2, [&] { log.at_end(), log.at_start(), log.count(); }, {3, 1, 5}},
+      {"a skip", true, 2, [&] { log.skip(1); }, {1, 5}},
+      {"add of a later value", true, 2, [&] { add_here(6, 250); }, {1, 5}},
+      {"add of an earlier value", true, 2, [&] { add_here(6, 50); }, {2, 4, 3, 1, 5}},
+      {"add of the value read, among its duplicates", true, 1, [&] { add_here(6, 100); }, {3, 1, 5}},
+      {"add behind, walking back", false, 2, [&] { add_here(6, 300); }, {5, 1, 3, 4, 2}},
+      {"put of the record read to a later value", true, 2, [&] { log.DATE = 250, log.put(); }, {3, 4, 1, 5}},
+      {"put of the record read to an earlier value, walking back", false, 2, [&] { log.DATE = 150, log.put(); },
+       {3, 1, 4, 2}},
+      {"remove of the record read", true, 3, [&] { log.remove(); }, {1, 5}},
+      {"remove, walking back", false, 1, [&] { log.remove(); }, {1, 3, 4, 2}},
+      {"read by number", true, 2, [&] { log.read(1); }, {5}},
+      {"read by another key", true, 2, [&] { log.QSO_ID = 2, log.read(log.QSOID_KY); }, {4, 3, 1, 5}},
+      {"position at an entry", true, 2, [&] { log.DATE = 300, log.set_position_at(log.DATE_KY, 1); }, {1, 5}},
+      {"position at a value", true, 2, [&] { log.DATE = 300, log.set_position_from_buffer(log.DATE_KY); }, {1, 5}},
+      {"position at the first entry", true, 2, [&] { log.set_position(log.DATE_KY); }, {2, 4, 3, 1, 5}},
+      {"position in record order", true, 2, [&] { log.set_position(); }, {1, 2, 3, 4, 5}},
+      {"a batch with an add", true, 2, [&] { log.begin(), add_here(6, 50), log.commit(); }, {2, 4, 3, 1, 5}},
+      {"reads and an add in a batch rolled back", true, 2,
+       [&] { log.begin(), log.next(), add_here(6, 50), log.next(), log.rollback(); }, {4, 3, 1, 5}},
+      {"reads in a batch committed", true, 2, [&] { log.begin(), log.next(), log.commit(); }, {1, 5}},
+      {"keys rebuilt", true, 2, [&] { log.rebuild_keys(); }, {3, 1, 5}},
+      {"pack: record order from the start", true, 2, [&] { log.pack(); }, {1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    refill();
+    log.set_position(log.DATE_KY);
+    for (int i = 0; i < c.reads; ++i) c.forward ? log.next() : log.previous();
+    c.change();
+    ASSERT_EQ(log.error_code(), 0) << log.error_text();
+    EXPECT_EQ(walk(log, c.forward), c.then);
+  }
+}
+
+// 'N' next, 'P' previous (each giving its record, 0 when there is none), '+' and '-' skips.
+TEST_F(Positions, AWalkTurnsAroundWhereItStands) {
+  auto& log = files.LOG;
+  struct Case {
+    const char* what;
+    std::function<void()> position;
+    std::string moves;
+    std::vector<int32_t> records;
+  };
+  const Case cases[] = {
+      {"key with duplicates", [&] { log.set_position(log.DATE_KY); }, "NNNPPPNN", {2, 4, 3, 4, 2, 0, 4, 3}},
+      {"key without duplicates", [&] { log.set_position(log.CALLSIGN_KY); }, "NNPNNNNNNP", {1, 2, 1, 2, 3, 4, 5, 0, 0, 4}},
+      {"record order", [&] { log.set_position(); }, "PPNN+PN", {5, 4, 5, 0, 5, 0}},
+      {"skips", [&] { log.set_position(log.DATE_KY); }, "N++P-NN-P", {2, 4, 4, 3, 2}},
+      {"inside duplicates", [&] { at_date(100), log.set_position_at(log.DATE_KY, 4); }, "NPNNP", {4, 2, 4, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.position();
+    std::vector<int32_t> records;
+    for (char m : c.moves) {
+      if (m == '+' || m == '-') {
+        log.skip(m == '+' ? 1 : -1);
+        continue;
+      }
+      m == 'N' ? log.next() : log.previous();
+      records.push_back(log.error_code() == 0 ? log.record_number() : 0);
+    }
+    EXPECT_EQ(records, c.records);
+  }
+}
+
+// Along a key whose values never repeat, an exact entry is found by one search on the values,
+// which leaves out the entry of that value when its record number lies before the one given.
+TEST_F(Positions, AnExactEntryAlongAKeyWhoseValuesNeverRepeat) {
+  auto& log = files.LOG;
+  struct Case {
+    int32_t record;  // of the position at (CALL3, 3), whose record is 3
+    std::vector<int32_t> forward, backward;
+  };
+  const Case cases[] = {{3, {3, 4, 5}, {3, 2, 1}}, {4, {4, 5}, {3, 2, 1}}, {2, {3, 4, 5}, {2, 1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    for (bool forward : {true, false}) {
+      log.clear();
+      log.CALLSIGN = fit("CALL3", 13);
+      log.QSO_ID = 3;
+      log.set_position_at(log.CALLSIGN_KY, c.record);
+      EXPECT_EQ(walk(log, forward), forward ? c.forward : c.backward);
+    }
+  }
+}
+
+// One file, two orders in turn: each read goes back to its order's place and reads on from it.
+TEST_F(Positions, TwoOrdersWalkedInTurn) {
+  auto& log = files.LOG;
+  struct Order {
+    Key key;
+    std::function<void()> restore;  // puts the key fields of the place back into the buffer
+    std::vector<int32_t> read;
+  };
+  Order by_date{log.DATE_KY, {}, {}}, by_call{log.CALLSIGN_KY, {}, {}};
+  auto read_on = [&](Order& o) {
+    log.clear();
+    if (o.read.empty()) {
+      log.set_position(o.key);
+    } else {
+      o.restore();
+      log.set_position_at(o.key, o.read.back());
+      log.skip(1);
+    }
+    log.next();
+    if (log.error_code() != 0) return;
+    o.read.push_back(log.record_number());
+    int32_t date = log.DATE, id = log.QSO_ID;
+    std::string call = log.CALLSIGN;
+    if (&o == &by_date) o.restore = [&log, date] { log.DATE = date; };
+    else o.restore = [&log, call, id] { log.CALLSIGN = call, log.QSO_ID = id; };
+  };
+  for (int i = 0; i < 6; ++i) read_on(by_date), read_on(by_call);
+  EXPECT_EQ(by_date.read, (std::vector<int32_t>{2, 4, 3, 1, 5}));
+  EXPECT_EQ(by_call.read, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(Positions, AtEndAsksWithoutDisturbingAWalk) {
+  auto& log = files.LOG;
+  std::vector<int32_t> read;
+  log.set_position(log.DATE_KY);
+  while (!log.at_end()) {
+    log.next();
+    read.push_back(log.record_number());
+  }
+  EXPECT_EQ(read, (std::vector<int32_t>{2, 4, 3, 1, 5}));
+  EXPECT_TRUE(log.at_end());
+  log.previous();
+  EXPECT_EQ(log.record_number(), 1);
+}
+
+// The files are held for the whole process: a second open of the logbook is refused while the
+// first walks it, and the walk goes on undisturbed.
+TEST_F(Positions, ASecondOpenDuringAWalkIsRefused) {
+  auto& log = files.LOG;
+  log.set_position(log.DATE_KY);
+  log.next();
+  log.next();
+  data::DataFiles other(station.root());
+  other.LOG.open();
+  EXPECT_EQ(other.LOG.error_code(), FILE_IN_USE);
+  EXPECT_EQ(walk(log, true), (std::vector<int32_t>{3, 1, 5}));
+}
+
+// A text key whose values repeat: the walk steps through the entries of one value (the values it
+// was started from must stay bound while the buffer changes) and on into the next values.
+TEST_F(FilesTest, AWalkThroughRepeatedTextValues) {
+  auto& cou = files.COU;
+  const char* names[] = {"ITALY", "FRANCE", "ITALY", "ITALY", "GERMANY", "ITALY"};
+  for (int i = 0; i < 6; ++i) {
+    cou.clear();
+    cou.ID = static_cast<int16_t>(i + 1);
+    cou.COUNTRY = fit(names[i], 25);
+    cou.add();
+    ASSERT_EQ(cou.error_code(), 0) << cou.error_text();
+  }
+  cou.clear();
+  cou.COUNTRY = fit("Italy", 25);
+  cou.set_position_at(cou.COUNTRY_KY, 3);
+  EXPECT_EQ(walk(cou, true), (std::vector<int32_t>{3, 4, 6}));
+  cou.COUNTRY = fit("ITALY", 25);
+  cou.set_position_at(cou.COUNTRY_KY, 4);
+  EXPECT_EQ(walk(cou, false), (std::vector<int32_t>{4, 3, 1, 5, 2}));
 }
 
 }  // namespace
