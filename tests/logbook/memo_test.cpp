@@ -79,8 +79,7 @@ TEST_F(MemoWindow, EighteenFullLinesAndNothingBeyond) {
     std::string text(data::LOG_MEMO_LINE, static_cast<char>('A' + line));
     text[0] = static_cast<char>('a' + line);  // each line tells where it starts
     full += text;
-    script.type(text);
-    if (line < 17) script.key(kEnter);
+    script.type(text);  // the cursor runs on to the next line after the 51st character
   }
   script.expect_text(20, 16, full.substr(17 * 51, 51)).expect_text(16, 16, full.substr(13 * 51, 51));
   script.type("x").key(kCtrlEnter);
