@@ -122,11 +122,14 @@ bool frequency_of_channel(FormRun& run) {
   return true;
 }
 
+// A frequency typed skips the channel fields, which it has filled in. A frequency cleared to 0
+// does not: the channel field is then the one check that the contact still has a frequency,
+// which a skip to Mode would pass by.
 void frequency_completed(FormRun& run) {
   logbook::refresh_frequency(run.p);
   run.show(updlog::CHANNEL);
   run.show(updlog::SUFFIX);
-  if (run.changed()) run.next(updlog::MODE);
+  if (run.changed() && run.p.LOG.FREQUENCY != 0) run.next(updlog::MODE);
 }
 
 // Field 17: a contact needs a frequency, typed or given by a known channel.

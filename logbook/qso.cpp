@@ -27,18 +27,13 @@ bool read_iota(data::Program& p, const std::string& id) {
   return false;
 }
 
-bool read_contact(data::Program& p, int32_t qso_id) {
-  p.LOG.QSO_ID = qso_id;
-  p.LOG.read(p.LOG.QSOID_KY);
-  return p.LOG.error_code() == 0;
-}
-
 // The new contact as kept aside, with what it takes from the earlier contact (or, with none,
 // from the cleared buffer): the name and address, and the stored spelling of the callsign, its
 // country and IOTA reference when their records exist. The memo stays the new contact's own:
 // the earlier contact's memo is not taken, and what was typed through F3 before the callsign is
 // not lost.
-void take_over(data::Program& p, const data::LogRecord& typed, bool found) {
+// known_country and known_iota: the earlier contact's country and IOTA records exist.
+void take_over(data::Program& p, const data::LogRecord& typed, bool found, bool known_country, bool known_iota) {
   const data::LogRecord earlier = p.LOG;
   static_cast<data::LogRecord&>(p.LOG) = typed;
   p.LOG.OPERATOR = earlier.OPERATOR;
@@ -48,8 +43,8 @@ void take_over(data::Program& p, const data::LogRecord& typed, bool found) {
   p.LOG.POSTAL_NAME = earlier.POSTAL_NAME;
   if (!found) return;
   p.LOG.CALLSIGN = earlier.CALLSIGN;
-  if (read_country(p, earlier.COU_ID)) p.LOG.COU_ID = earlier.COU_ID;
-  if (read_iota(p, earlier.IOT_ID)) p.LOG.IOT_ID = earlier.IOT_ID;
+  if (known_country) p.LOG.COU_ID = earlier.COU_ID;
+  if (known_iota) p.LOG.IOT_ID = earlier.IOT_ID;
 }
 
 }  // namespace
@@ -89,32 +84,22 @@ bool country_from_callsign(data::Program& p) {
   return false;
 }
 
-// The spelling of a callsign is compared exactly, as stored, but the key ignores letter case:
-// "la1abc" and "LA1ABC" share one run of entries of LOG:CALLSIGN_KY, ordered by QSO number.
-// Reading that run forward from its first entry while the stored callsign is the same string,
-// and stopping at the first other spelling, reads every contact of the callsign. Instead, the
-// first entry is read, then the run from its end backwards:
-// - the first entry has another spelling: none, as the forward reading stops there at once;
-// - otherwise the latest entry with this spelling, reading back over other spellings after it.
-// The two agree unless another spelling stands between two contacts of this one, where the
-// forward reading would stop at the older contact; telling that case apart needs the whole run
-// read, and the latest contact with the spelling is the one the form means to recall.
-int32_t latest_contact(data::Program& p, std::string_view callsign) {
-  const std::string wanted(text::clip(callsign));
-  if (text::trim(wanted).empty()) return 0;  // no callsign: no earlier contact to recall
-  auto same = [&] { return p.LOG.error_code() == 0 && text::clip(p.LOG.CALLSIGN) == wanted; };
-  auto position = [&](int32_t qso_id) {
-    p.LOG.CALLSIGN = text::fit(wanted, p.LOG.CALLSIGN.size());
-    p.LOG.QSO_ID = qso_id;
-    p.LOG.set_position_from_buffer(p.LOG.CALLSIGN_KY);
-  };
-  position(0);
-  p.LOG.next();
-  if (!same()) return 0;
-  position(std::numeric_limits<int32_t>::max());
+// The callsign's contacts form one run of LOG:CALLSIGN_KY, ordered by QSO number, and the key
+// ignores letter case: "la1abc" and "LA1ABC" are one callsign there. The latest of them is the
+// entry before the run's end: one seek past it and one read back, however often the callsign
+// was worked, where reading the run forward from its start costs a read per contact.
+bool find_latest_contact(data::Program& p, std::string_view callsign) {
+  const std::string wanted = text::upper(text::clip(callsign));
+  if (text::trim(wanted).empty()) return false;  // no callsign: no earlier contact to recall
+  p.LOG.CALLSIGN = text::fit(wanted, p.LOG.CALLSIGN.size());
+  p.LOG.QSO_ID = std::numeric_limits<int32_t>::max();
+  p.LOG.set_position_from_buffer(p.LOG.CALLSIGN_KY);
   p.LOG.previous();
-  while (p.LOG.error_code() == 0 && !same()) p.LOG.previous();
-  return same() ? p.LOG.QSO_ID : 0;
+  return p.LOG.error_code() == 0 && text::upper(text::clip(p.LOG.CALLSIGN)) == wanted;
+}
+
+int32_t latest_contact(data::Program& p, std::string_view callsign) {
+  return find_latest_contact(p, callsign) ? p.LOG.QSO_ID : 0;
 }
 
 bool read_equipment(data::Program& p, uint8_t id) {
@@ -149,24 +134,29 @@ bool complete_callsign(data::Program& p, const std::function<void()>& show_earli
   country_from_callsign(p);
   if (p.ACTION != data::ADD) return false;
   const data::LogRecord typed = p.LOG;
-  int32_t earlier = latest_contact(p, typed.CALLSIGN);
-  bool found = earlier != 0 && read_contact(p, earlier);
+  bool found = find_latest_contact(p, typed.CALLSIGN);
+  bool known_country = false, known_iota = false;
   if (found) {
-    read_country(p, p.LOG.COU_ID);
-    read_iota(p, p.LOG.IOT_ID);
+    // The earlier contact on the screen, with the records behind its displays.
+    known_country = read_country(p, p.LOG.COU_ID);
+    known_iota = read_iota(p, p.LOG.IOT_ID);
     refresh_frequency(p);
     read_equipment(p, p.LOG.EQU_ID);
     if (show_earlier) show_earlier();
   } else {
     p.LOG.clear();
   }
-  take_over(p, typed, found);
-  // The buffers behind the displays follow the new contact: its country (the one the callsign
-  // gave when the earlier contact's is gone), IOTA group, frequency and equipment.
-  read_country(p, p.LOG.COU_ID);
-  read_iota(p, p.LOG.IOT_ID);
-  refresh_frequency(p);
-  read_equipment(p, p.LOG.EQU_ID);
+  const data::LogRecord earlier = p.LOG;
+  take_over(p, typed, found, known_country, known_iota);
+  // The buffers behind the displays follow the new contact: its country (the callsign's when
+  // the earlier contact's is gone), IOTA group, frequency and equipment. Without an earlier
+  // contact they already do.
+  if (found) {
+    if (p.LOG.COU_ID != earlier.COU_ID) read_country(p, p.LOG.COU_ID);
+    if (p.LOG.IOT_ID != earlier.IOT_ID) read_iota(p, p.LOG.IOT_ID);
+    if (p.LOG.FREQUENCY != earlier.FREQUENCY) refresh_frequency(p);
+    if (p.LOG.EQU_ID != earlier.EQU_ID) read_equipment(p, p.LOG.EQU_ID);
+  }
   // A new contact has no current record: the unique check of its QSO number then counts every
   // stored contact, the one just recalled included.
   p.LOG.read(0);

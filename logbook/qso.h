@@ -26,8 +26,10 @@ int64_t leading_number(std::string_view callsign);
 // LOG:COU_ID; false, with the buffer cleared and LOG:COU_ID 0, when there is none.
 bool country_from_callsign(data::Program& p);
 
-// The QSO number of the latest stored contact with exactly this callsign (trailing blanks
-// aside), 0 when there is none. Uses the logbook buffer and position.
+// The latest stored contact with this callsign, letter case and trailing blanks aside (as the
+// key compares callsigns), read into the logbook buffer; false when there is none.
+bool find_latest_contact(data::Program& p, std::string_view callsign);
+// Its QSO number, 0 when there is none. Uses the logbook buffer and position.
 int32_t latest_contact(data::Program& p, std::string_view callsign);
 
 // Reads the equipment record of id into its buffer; cleared when there is none. True when found.

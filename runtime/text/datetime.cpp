@@ -5,7 +5,7 @@ namespace talvex::text {
 namespace {
 
 // Days since 1970-01-01 of a civil date.
-int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
+constexpr int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
   const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -27,7 +27,8 @@ CivilDate civil_from_days(int64_t z) {
   return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
 
-const int64_t kEpochOffset = days_from_civil(1801, 1, 1) - 4;
+// Constant at compile time, so that day numbers are right in the static initialisers of any file.
+constexpr int64_t kEpochOffset = days_from_civil(1801, 1, 1) - 4;
 
 }  // namespace
 

@@ -180,6 +180,16 @@ const Scenario kScenarios[] = {
        s.key(kEsc).expect_cursor(15, 73).key(kCtrlEsc);
      },
      false, [](auto&, auto& p) { EXPECT_EQ(p.LOG.COU_ID, 2); }},
+    // A frequency cleared to 0 goes on to the channel instead of skipping to Mode, so that the
+    // contact cannot be written without a frequency.
+    {"FrequencyClearedIsCheckedAtTheChannel", [](auto& t) { t.stored({.qso_id = 1, .frequency = 27555}); t.open(1, data::CHANGE); },
+     [](auto& t, auto& s) {
+       t.tabs(14);
+       s.type("0").key(kEnter).expect_cursor(15, 73).key(kCtrlEnter);
+       t.expect_msg(kNoFrequency);
+       s.key(kEsc).expect_cursor(15, 73).key(kCtrlEsc);
+     },
+     false, [](auto& t, auto& p) { ASSERT_TRUE(t.read_contact(1)); EXPECT_EQ(p.LOG.FREQUENCY, 27555); }},
     // Values the reference files hold need no lookup (editing starts on the QSO number, field 2).
     {"CountryByNameFound", [](auto& t) { t.stored({.qso_id = 1, .cou_id = 1}); t.open(1, data::CHANGE); },
      [](auto& t, auto& s) {

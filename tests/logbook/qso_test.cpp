@@ -72,13 +72,13 @@ const EarlierCase kEarlier[] = {
     {"EmptyLogbook", {}, "LA1ABC", 0},
     {"LongerCallsignNotTheSame", {"LA1ABC", "LA1ABC/P"}, "LA1ABC", 1},
     {"OnlyTheLongerOne", {"LA1ABC/P"}, "LA1ABC", 0},
-    // The key puts both spellings in one run: the first entry decides, as reading forward does.
-    {"OtherSpellingFirst", {"la1abc", "LA1ABC"}, "LA1ABC", 0},
-    {"OtherSpellingAfter", {"LA1ABC", "LA1ABC", "la1abc"}, "LA1ABC", 2},
-    {"SmallLettersFirst", {"la1abc", "LA1ABC"}, "la1abc", 1},
-    {"OnlyOtherSpelling", {"la1abc"}, "LA1ABC", 0},
-    // Reading forward would stop at contact 1; the latest contact with the spelling is taken.
-    {"OtherSpellingBetween", {"LA1ABC", "la1abc", "LA1ABC"}, "LA1ABC", 3},
+    // Letter case aside, as the key compares callsigns: the latest contact of the callsign
+    // whatever its spelling, which the new contact then takes over.
+    {"OtherSpellingFirst", {"la1abc", "LA1ABC"}, "LA1ABC", 2},
+    {"OtherSpellingLast", {"LA1ABC", "LA1ABC", "la1abc"}, "LA1ABC", 3},
+    {"SmallLettersTyped", {"LA1ABC", "DL1AAA"}, "la1abc", 1},
+    {"SpellingsMixed", {"LA1ABC", "la1abc", "La1Abc", "ZZ9ZZ"}, "LA1ABC", 3},
+    {"NextCallsignInKeyOrder", {"LA1ABD", "LA1ABB"}, "LA1ABC", 0},
     {"BlankCallsign", {"", "LA1ABC"}, "", 0},
 };
 
