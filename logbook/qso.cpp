@@ -134,11 +134,13 @@ bool complete_callsign(data::Program& p, const std::function<void()>& show_earli
   country_from_callsign(p);
   if (p.ACTION != data::ADD) return false;
   const data::LogRecord typed = p.LOG;
+  // The country the callsign gave, in the buffer now: most often the earlier contact's too.
+  const int16_t callsign_country = typed.COU_ID;
   bool found = find_latest_contact(p, typed.CALLSIGN);
   bool known_country = false, known_iota = false;
   if (found) {
     // The earlier contact on the screen, with the records behind its displays.
-    known_country = read_country(p, p.LOG.COU_ID);
+    known_country = (callsign_country != 0 && p.LOG.COU_ID == callsign_country) || read_country(p, p.LOG.COU_ID);
     known_iota = read_iota(p, p.LOG.IOT_ID);
     refresh_frequency(p);
     read_equipment(p, p.LOG.EQU_ID);
