@@ -1,0 +1,12 @@
+// The printouts' skeleton with the shared services of the program.
+#include "printing/printout.h"
+
+#include "services/messages.h"
+
+namespace talvex {
+
+void run_printout(data::Program& p, const engines::Printout& printout) {
+  engines::run_report(p, printout, {.morse = MORSE, .message = MSG});
+}
+
+}  // namespace talvex

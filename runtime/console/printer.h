@@ -1,0 +1,100 @@
+// The output devices of the reports: what a device text names on this machine.
+//
+// A device text is a file name (relative to the station directory, "\" read as "/"), the same
+// with the append prefix "+", a printer name ("PRN", "LPT1"-"LPT3", or blank) or "NUL". An LPT
+// name is the machine's printer device (/dev/usb/lpN-1, else /dev/lpN-1) when it has one; PRN, a
+// blank text and an LPT name without its device go to the standard printer: the default print
+// queue through `lp -o raw`, started without a shell with the bytes on its standard input, or,
+// where there is no `lp` on PATH, the file PRINTER.TXT in the station directory (appended).
+//
+// One Printers object serves one printout. A file is closed when its report closes; a printer
+// stays open until the printout ends, so that the reports of one printout make one print job.
+// Writes are buffered; the first write that fails is kept as the printout's failure (device and
+// cause) and every later byte for that output is dropped, so a failure never passes as success.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvex::console {
+
+// One open output: a file, a printer device, a print job, or nothing (NUL).
+class PrinterOutput {
+ public:
+  virtual ~PrinterOutput() = default;
+  // Buffers bytes for the device; dropped once the output has failed.
+  void write(std::string_view bytes);
+  bool failed() const { return !cause_.empty(); }
+  const std::string& name() const { return name_; }
+  const std::string& cause() const { return cause_; }
+
+ protected:
+  explicit PrinterOutput(std::string name) : name_(std::move(name)) {}
+  // Sends the buffered bytes on; false (with cause) when the device refused them.
+  bool flush();
+  // Flushes and lets go of the device; false when anything failed.
+  virtual bool finish();
+  void fail(std::string cause);
+
+ private:
+  friend class Printers;
+  // Writes bytes to the device in full; sets the cause and returns false when it cannot.
+  virtual bool send(std::string_view bytes) = 0;
+  std::string name_;   // the device as the operator named it, for the failure message
+  std::string cause_;  // why the output failed; empty while it works
+  std::string buffer_;
+};
+
+// Where devices are looked up: the station directory and the directory of the printer devices.
+struct PrinterPlaces {
+  std::filesystem::path station{"."};
+  std::filesystem::path devices{"/dev"};
+};
+
+class Printers {
+ public:
+  explicit Printers(PrinterPlaces places);
+  ~Printers();  // ends whatever is still open, as finish() does
+  Printers(const Printers&) = delete;
+  Printers& operator=(const Printers&) = delete;
+
+  // Opens the output a device text names. When it cannot be opened, the standard printer is
+  // opened instead and error is set to the runtime's error code of the cause (else 0).
+  PrinterOutput& open(std::string_view device_text, int& error);
+  // The report using out is closed: a file is flushed and closed, a printer only flushed.
+  void close(PrinterOutput& out);
+  // Ends every output still open (the print jobs are handed to the print system).
+  void finish();
+
+  // The first failure of the printout: the device as named and the cause ("QSL.TXT",
+  // "DISK FULL"); none while everything worked.
+  struct Failure {
+    std::string device, cause;
+  };
+  const std::optional<Failure>& failure() const { return failure_; }
+
+ private:
+  struct Open {
+    std::unique_ptr<PrinterOutput> out;
+    bool printer;  // kept until the printout ends; a file is closed with its report
+  };
+  PrinterOutput& local_printer(const std::string& name, int index, int& error);
+  PrinterOutput& standard_printer();
+  // The printer of that name kept open, else the one make() opens (null when it opens none).
+  PrinterOutput* printer(const std::string& name,
+                         const std::function<std::unique_ptr<PrinterOutput>()>& make);
+  void note(const PrinterOutput& out);
+
+  PrinterPlaces places_;
+  std::vector<Open> outputs_;
+  std::optional<Failure> failure_;
+};
+
+// The file that keeps the standard printer's output on a machine without a print system.
+inline constexpr const char* kNoPrintSystemFile = "PRINTER.TXT";
+
+}  // namespace talvex::console

@@ -1,0 +1,24 @@
+// The kinds of output behind a device text (printer.h): a file or printer device written through
+// its descriptor, a print job on the standard print queue, and nothing at all.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "runtime/console/printer.h"
+
+namespace talvex::console {
+
+// A file or a printer device, open as fd; the output closes it.
+std::unique_ptr<PrinterOutput> descriptor_output(std::string name, int fd);
+// An output that takes no bytes: NUL.
+std::unique_ptr<PrinterOutput> discarding_output(std::string name);
+// An output that failed before it opened: every printout to it reports cause.
+std::unique_ptr<PrinterOutput> failed_output(std::string name, std::string cause);
+// A raw print job on the default queue: lp -o raw, reading the bytes on its standard input.
+std::unique_ptr<PrinterOutput> print_job(std::string name, const std::filesystem::path& lp);
+
+// The lp program on PATH; empty when there is none (no print system).
+std::filesystem::path find_lp();
+
+}  // namespace talvex::console
