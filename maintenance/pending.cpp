@@ -4,7 +4,6 @@
 
 namespace talvex {
 
-void REINDEX(data::Program&) {}
 void TBLCOU1A(data::Program&) {}
 
 }  // namespace talvex
