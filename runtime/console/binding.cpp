@@ -1,6 +1,7 @@
 // The bindings of entry fields: strings, numbers, dates, times and calculated texts.
 #include "runtime/console/binding.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -33,8 +34,9 @@ class StringBinding final : public Binding {
   StringBinding(std::string& var, int n) : var_(var), n_(n) {}
   int length() const override { return n_; }
   std::string format() const override { return text::fit(var_, static_cast<size_t>(n_)); }
+  // A variable longer than the field keeps its length: the typed text, then blanks.
   bool store(std::string_view t) const override {
-    var_ = text::fit(t, static_cast<size_t>(n_));
+    var_ = text::fit(t, std::max(var_.size(), static_cast<size_t>(n_)));
     return true;
   }
   bool accepts(int, uint8_t ch) const override { return ch >= 32 && ch != 255; }

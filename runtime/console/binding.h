@@ -47,7 +47,8 @@ class Binding {
   virtual bool fixed(int /*pos*/) const { return false; }
 };
 
-// A STRING(n) variable: std::string of exactly n code-page-437 characters, blank-padded.
+// A STRING(n) variable: std::string of exactly n code-page-437 characters, blank-padded; or the
+// first n characters of a longer STRING, which keeps its length when the field stores.
 std::unique_ptr<Binding> bind_string(std::string& var, int n);
 std::unique_ptr<Binding> bind_number(IntRef var, NumberPicture picture);
 // yyyy/mm/dd over a day number; hh:mm over a time value. Blank text stores 0.

@@ -67,9 +67,14 @@ std::string format_number(int64_t value, const NumberPicture& p) {
 std::optional<int64_t> parse_number(std::string_view text, const NumberPicture& p) {
   std::string_view s = trim(text);
   bool negative = false;
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-    negative = s[0] == '-';
+  // One sign, before the digits or after them ("5-", as the operator may type a negative).
+  auto is_sign = [](char c) { return c == '-' || c == '+'; };
+  if (!s.empty() && is_sign(s.front())) {
+    negative = s.front() == '-';
     s = trim(s.substr(1));
+  } else if (!s.empty() && is_sign(s.back())) {
+    negative = s.back() == '-';
+    s = trim(s.substr(0, s.size() - 1));
   }
   int64_t value = 0;
   int before = 0, after = 0;

@@ -21,8 +21,8 @@ struct NumberPicture {
 // Exactly width() characters, right-aligned; all '*' when the value does not fit. With zeros the
 // sign stands first and zeros follow it ("-005"); without, blanks come before the sign ("  -1").
 std::string format_number(int64_t value, const NumberPicture& picture);
-// The value of typed text: an optional leading sign, digits, a point when the picture has
-// decimals; blanks around it and after the sign are ignored, blank text is 0. Nullopt for any
+// The value of typed text: digits with an optional sign before or after them, a point when the
+// picture has decimals; blanks around the sign are ignored, blank text is 0. Nullopt for any
 // other character, more digits before or after the point than the picture has, or no int64_t.
 std::optional<int64_t> parse_number(std::string_view text, const NumberPicture& picture);
 

@@ -49,17 +49,6 @@ class EntryForm : public LogbookTest {
   using LogbookTest::p;
   using LogbookTest::script;
 
-  void add_full_equipment(int id, const char* radio, const char* mic, const char* amp, int watts,
-                          const char* antenna) {
-    p.EQU.clear();
-    p.EQU.ID = static_cast<uint8_t>(id);
-    p.EQU.RADIO = text::fit(radio, 20);
-    p.EQU.MICROPHONE = text::fit(mic, 20);
-    p.EQU.AMPLIFIER = text::fit(amp, 20);
-    p.EQU.OUTPUT_WATTS = static_cast<int16_t>(watts);
-    p.EQU.ANTENNA = text::fit(antenna, 20);
-    store(p.EQU);
-  }
   // A contact every check of the form lets through: own callsign, frequency and equipment known.
   void stored(Contact c, const std::function<void(data::LogRecord&)>& more = nullptr) {
     if (!c.frequency) c.frequency = 27185;
@@ -83,18 +72,8 @@ class EntryForm : public LogbookTest {
     ASSERT_TRUE(read_contact(qso_id));
     p.ACTION = action;
   }
-  void tabs(int n) {
-    for (int i = 0; i < n; ++i) script.key(kTab);
-  }
   void expect_message_line(std::string_view m) { script.expect_text(4, 26, text::centre(m, 30)); }
   void expect_msg(std::string_view m) { script.expect_text(24, 3, text::centre(m, 76)); }
-  void expect_window(std::string tag) {
-    script.check(tag + " open", [tag](const console::ScreenImage& s) {
-      for (int row = 1; row <= 25; ++row)
-        if (console::row_text(s, row).find("<" + tag + ">") != std::string::npos) return true;
-      return false;
-    });
-  }
   void run() {
     UPDLOG(p);
     EXPECT_TRUE(script.done()) << script.remaining();

@@ -54,10 +54,34 @@ class ReferenceTest : public ShellTest {
     p.EQU.AMPLIFIER = text::fit(amplifier, 20);
     return store(p.EQU);
   }
+  int32_t add_full_equipment(int id, const char* radio, const char* mic, const char* amp, int watts,
+                             const char* antenna) {
+    p.EQU.clear();
+    p.EQU.ID = static_cast<uint8_t>(id);
+    p.EQU.RADIO = text::fit(radio, 20);
+    p.EQU.MICROPHONE = text::fit(mic, 20);
+    p.EQU.AMPLIFIER = text::fit(amp, 20);
+    p.EQU.OUTPUT_WATTS = static_cast<int16_t>(watts);
+    p.EQU.ANTENNA = text::fit(antenna, 20);
+    return store(p.EQU);
+  }
   int32_t add_mycall(const std::string& callsign) {
     p.MYC.clear();
     p.MYC.CALLSIGN = text::fit(callsign, 13);
     return store(p.MYC);
+  }
+
+  // The operator's Tabs through n fields of a form.
+  void tabs(int n) {
+    for (int i = 0; i < n; ++i) script.key(keys::kTab);
+  }
+  // A check that some window on the screen shows the tag "<tag>" in its frame.
+  void expect_window(std::string tag) {
+    script.check(tag + " open", [tag](const console::ScreenImage& s) {
+      for (int row = 1; row <= 25; ++row)
+        if (console::row_text(s, row).find("<" + tag + ">") != std::string::npos) return true;
+      return false;
+    });
   }
 
   // The records of a file in the order of one of its keys, each as what text() makes of it.

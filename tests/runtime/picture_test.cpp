@@ -56,6 +56,9 @@ TEST(NumberPicture, Parse) {
       {kSigned3, "+7", 7},
       {kSigned3, "-", 0},
       {kSigned3, "--1", std::nullopt},
+      {kSigned3, "12-", -12},  // the sign typed last
+      {kSigned3, "5 +", 5},
+      {kSigned3, "-1-", std::nullopt},
       {kMhz, "26.9", 26900},
       {kMhz, ".5", 500},
       {kMhz, "27", 27000},

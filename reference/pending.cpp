@@ -1,9 +1,0 @@
-// Reference procedures the menus already call and that arrive with later work: until then each
-// does nothing. The work that builds one removes it here and defines it in its own file.
-#include "reference/procedures.h"
-
-namespace talvex {
-
-void UPDSYS(data::Program&) {}
-
-}  // namespace talvex
