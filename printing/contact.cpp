@@ -1,4 +1,5 @@
-// The precondition and the equipment lookup of the card and the label.
+// The precondition and the equipment lookup of the card and the label, the country lookup of
+// the envelope and the listing.
 #include "printing/contact.h"
 
 #include "runtime/text/strings.h"
@@ -16,6 +17,12 @@ void read_contact_equipment(data::Program& p) {
   p.EQU.ID = p.LOG.EQU_ID;
   p.EQU.read(p.EQU.ID_KY);
   if (p.EQU.error_code() != 0) p.EQU.clear();
+}
+
+void read_contact_country(data::Program& p) {
+  p.COU.ID = p.LOG.COU_ID;
+  p.COU.read(p.COU.ID_KY);
+  if (p.COU.error_code() != 0) p.COU.clear();
 }
 
 }  // namespace talvex

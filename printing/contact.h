@@ -14,4 +14,8 @@ bool card_wanted(data::Program& p, std::string_view refusal);
 // the buffer (blank texts, 0 watts) when there is none.
 void read_contact_equipment(data::Program& p);
 
+// Reads the country of the contact (COU:ID = LOG:COU_ID) into the country buffer, or clears the
+// buffer (blank name, division 0) when there is none: the envelope and the listing.
+void read_contact_country(data::Program& p);
+
 }  // namespace talvex
