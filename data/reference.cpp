@@ -12,7 +12,7 @@ CountryFile::CountryFile(files::Session& session) : RecordFile(session, "COUNTRY
   string_field("CONTINENT", CONTINENT, 10);
   string_field("WAZ_ZONE", WAZ_ZONE, 10);
   string_field("ITU_ZONE", ITU_ZONE, 10);
-  short_field("WORKED_QSOS", WORKED_QSOS);
+  long_field("WORKED_QSOS", WORKED_QSOS);
   byte_field("WORKED", WORKED);
   long_field("CONFIRMED_QSOS", CONFIRMED_QSOS);
   byte_field("CONFIRMED", CONFIRMED);

@@ -14,7 +14,9 @@ struct CountryRecord {
   std::string CONTINENT;
   std::string WAZ_ZONE;
   std::string ITU_ZONE;
-  int16_t WORKED_QSOS = 0;
+  // 32 bits, where the record layout once had 16: a country may have more than 32,767 contacts.
+  // The stored column is an INTEGER either way, so files written before read the same.
+  int32_t WORKED_QSOS = 0;
   uint8_t WORKED = 0;
   int32_t CONFIRMED_QSOS = 0;
   uint8_t CONFIRMED = 0;

@@ -12,7 +12,9 @@ void MNUREIDX(data::Program& p);
 const engines::MenuDef& MNUREIDX_MENU();
 void REINDEX(data::Program& p);
 
-// The country statistics table of the log analysis.
+// The country statistics table of the log analysis, and the analysis its F2 runs: the four
+// counters of every country rebuilt from the logbook in one transaction, the totals in MEM.
 void TBLCOU1A(data::Program& p);
+void ANALYZE(data::Program& p);
 
 }  // namespace talvex

@@ -44,7 +44,7 @@ TEST_F(Definitions, EightFilesInOpeningOrderWithTheirLayouts) {
       {"VERSION", 1, 5, 0, {}},
       {"SYSTEM", 22, 668, 0, {}},
       {"LOGBOOK", 26, 293, 918, {4, 4, 17, 29, 6}},
-      {"COUNTRY", 10, 67, 0, {2, 25, 2}},
+      {"COUNTRY", 10, 69, 0, {2, 25, 2}},  // WORKED_QSOS is 4 bytes, not 2
       {"IOTA", 2, 73, 0, {6, 67}},
       {"FREQUENC", 4, 31, 0, {3, 3}},
       {"EQUIPMNT", 6, 83, 0, {1}},
