@@ -114,7 +114,9 @@ TEST_F(MenuEngine, EscInASubmenuReturnsToTheMenuAboveWithItsHighlight) {
   EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(MenuEngine, ItemsOfLaterWorkDoNothingYet) {
+// The print menu stays open after its items have run (they print to NUL, never to a printer).
+TEST_F(MenuEngine, ThePrintMenuStaysOpenAfterItsItems) {
+  p.SYS.RPT_QSL = p.SYS.RPT_LBL = "NUL";
   script.key(keys::kEnter).key(keys::kTab).key(keys::kEnter).key(keys::kEsc);
   run(MNURPT_MENU());
 }

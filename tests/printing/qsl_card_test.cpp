@@ -1,0 +1,175 @@
+// The full QSL card of a small station, byte for byte against its golden file, its edge cases,
+// and the print menu that calls it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "printing/procedures.h"
+#include "runtime/console/keys.h"
+#include "runtime/text/cp437.h"
+#include "runtime/text/datetime.h"
+#include "runtime/text/strings.h"
+#include "tests/printing/fixture.h"
+
+namespace talvex::testing {
+namespace {
+
+using text::fit;
+
+std::string blanks(size_t n) { return std::string(n, ' '); }
+
+class QslCard : public PrintingTest {
+ protected:
+  void SetUp() override {
+    PrintingTest::SetUp();
+    station_settings();
+    add_equipment(1, "President Lincoln", "Astatic D-104", "", 25, "Sirio 827");
+    add_equipment(2, "Superstar 3900", "Turner +3B", "Zetagi B300", 300, "Sigma 4");
+    p.COU.clear();
+    p.COU.ID = 1;
+    p.COU.COUNTRY = fit("Norway", 25);
+    p.COU.WAZ_ZONE = fit("14", 10);
+    p.COU.ITU_ZONE = fit("18", 10);
+    store(p.COU);
+    contact();
+  }
+  void station_settings() {
+    data::SettingsRecord& s = p.SYS;
+    s.CALLSIGN = fit("LA9XYZ", 13);
+    s.OPERATOR = fit("Ola Nordmann", 25);
+    s.ADDRESS = fit("Storgata 1", 25);
+    s.POSTAL_CODE = fit("9300", 10);
+    s.POSTAL_NAME = fit("Finnsnes", 25);
+    s.PROVINCE = fit("Troms", 25);
+    s.COUNTRY = fit("Norway", 25);
+    s.QSL_INFO1 = fit("Locator JP99", 25);
+    s.QSL_INFO2 = fit("PO Box 12", 25);
+    s.QSL_INFO3 = fit("Member of the DX group", 25);
+    s.QSL_INFO4 = fit("QSL via bureau or direct", 25);
+    s.RPT_QSL = fit("QSL.TXT", 10);
+  }
+  void contact() {
+    data::LogRecord& l = p.LOG;
+    p.LOG.clear();
+    l.QSO_ID = 42;
+    l.MYCALL = fit("LA9XYZ", 13);
+    l.CALLSIGN = fit("13SD123", 13);
+    l.DATE = text::day_number({1995, 3, 5});
+    l.START_TIME = text::time_value(9, 5);
+    l.FREQUENCY = 27555;
+    l.MODE = fit("FM", 3);
+    l.TX_RST = fit("59", 3);
+    l.QSB = l.QRM = fit("No", 3);
+    l.QRN = fit("Yes", 3);
+    l.CONDS = fit("Good", 10);
+    l.QSL = fit("Yes", 3);
+    l.EQU_ID = 1;
+    l.QSL_TEXT = fit("Tnx fer nice QSO, 73 es gd DX", 90);
+  }
+  void add_equipment(int id, const char* radio, const char* mic, const char* amp, int watts,
+                     const char* antenna) {
+    p.EQU.clear();
+    p.EQU.ID = static_cast<uint8_t>(id);
+    p.EQU.RADIO = fit(radio, 20);
+    p.EQU.MICROPHONE = fit(mic, 20);
+    p.EQU.AMPLIFIER = fit(amp, 20);
+    p.EQU.OUTPUT_WATTS = static_cast<int16_t>(watts);
+    p.EQU.ANTENNA = fit(antenna, 20);
+    store(p.EQU);
+  }
+  // Line n (from 1) of the card in QSL.TXT, without the CR that starts it.
+  std::string line(int n) const {
+    std::string card = printed("QSL.TXT");
+    size_t from = 0;
+    for (int i = 1; i < n; ++i) from = card.find('\n', from) + 1;
+    std::string l = card.substr(from, card.find('\n', from) - from);
+    return l.substr(l.find_first_not_of('\r'));
+  }
+  bool message_shown(const std::string& message) const {
+    return std::any_of(script.presented.begin(), script.presented.end(), [&](const console::ScreenImage& s) {
+      return text::trim(s.text(24, 3, 76)) == message;
+    });
+  }
+};
+
+TEST_F(QslCard, PrintsTheEighteenLinesByteForByte) {
+  RPTQSL(p);
+  std::string card = printed("QSL.TXT");
+  expect_golden("qsl_card.bin", card);
+  EXPECT_EQ(std::count(card.begin(), card.end(), '\n'), 18);
+  EXPECT_TRUE(card.starts_with("\r\r\r   \x0E "));
+  EXPECT_TRUE(card.ends_with(" \x12 \n\r\r\r"));  // blank, DC2, the blank marker; closing CR, footer
+  EXPECT_EQ(p.LOG.TX_QSL, 0);  // printing sets no QSL date
+}
+
+TEST_F(QslCard, AckQslNoInAnyCaseRefusesTheCard) {
+  const char* refused = "ERROR: You can not print a QSL when Ack-QSL is set to \"No\"!";
+  struct Case {
+    const char* qsl;
+    bool printed;
+  };
+  for (const Case& c : {Case{"No", false}, Case{"NO", false}, Case{"no", false}, Case{"nO", false},
+                        Case{"Yes", true}, Case{"", true}, Case{"N", true}}) {
+    SCOPED_TRACE(c.qsl);
+    std::filesystem::remove(station.root() / "QSL.TXT");
+    script.presented.clear();
+    p.LOG.QSL = fit(c.qsl, 3);
+    RPTQSL(p);
+    EXPECT_EQ(exists("QSL.TXT"), c.printed);
+    EXPECT_EQ(message_shown(refused), !c.printed);
+  }
+}
+
+TEST_F(QslCard, CellsFollowTheContactAndItsEquipment) {
+  struct Case {
+    const char* name;
+    std::function<void(data::Program&)> set;
+    int line;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"received card: Tnx", [](data::Program& q) { q.LOG.RX_QSL = text::day_number({1995, 4, 1}); }, 12,
+       "│ 0000042 │ Tnx │"},
+      {"no received card: Pse", [](data::Program&) {}, 12, "│ 0000042 │ Pse │"},
+      {"radio output without an amplifier", [](data::Program&) {}, 14, "│  Radio output       │"},
+      {"amplifier output", [](data::Program& q) { q.LOG.EQU_ID = 2; }, 14, "│  Amplifier output   │"},
+      {"amplifier's watts", [](data::Program& q) { q.LOG.EQU_ID = 2; }, 15, "│       300 Watts     │"},
+      {"no equipment: blank, 0 watts", [](data::Program& q) { q.LOG.EQU_ID = 0; }, 15,
+       "│ Amplifier: " + blanks(20) + "  │ Antenna   : " + blanks(20) + "  │         0 Watts     │"},
+      {"13-character callsign fills the banner",
+       [](data::Program& q) { q.LOG.MYCALL = fit("LA1234567890X", 13); }, 1,
+       "   \x0E >>>>>LA1234567890X<<<<< \x14"},
+      {"9:05 UTC", [](data::Program&) {}, 12, "│ 1995/03/05  │  9:05z │   27.555  │ FM   │"},
+      {"midnight", [](data::Program& q) { q.LOG.START_TIME = text::time_value(0, 0); }, 12, "│  0:00z │"},
+      {"own country not found: zones blank",
+       [](data::Program& q) { q.SYS.COUNTRY = fit("Atlantis", 25); }, 5,
+       "  WAZ-Zone: " + blanks(10 + 12 + 9) + "Atlantis" + blanks(8 + 8) + "ITU-Zone: " + blanks(10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    contact();
+    station_settings();
+    c.set(p);
+    RPTQSL(p);
+    std::string want = text::utf8_to_cp437(c.text);
+    std::string got = line(c.line);
+    EXPECT_NE(got.find(want), std::string::npos) << text::cp437_to_utf8(got);
+  }
+}
+
+TEST_F(QslCard, ThePrintMenuStaysOpenForMorePrintouts) {
+  script.key(keys::kEnter)
+      .expect_text(20, 37, "<MNURPT>")
+      .key(keys::kEnter)
+      .expect_text(20, 37, "<MNURPT>")
+      .key(keys::kEsc);
+  MNURPT(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+  expect_golden("qsl_card.bin", printed("QSL.TXT"));  // the second card replaced the first
+}
+
+}  // namespace
+}  // namespace talvex::testing
