@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/lookups.h"
 #include "engines/skeleton.h"
 #include "logbook/procedures.h"
 #include "logbook/qso.h"
@@ -53,12 +54,11 @@ void preset_new_contact(FormRun& run) {
   p.LOG.DATE = p.con.today();
   p.LOG.START_TIME = logbook::utc_now(p);
   p.LOG.END_TIME = p.LOG.START_TIME;
-  p.IOT.ID = p.LOG.IOT_ID;
-  if (!read(p.IOT, p.IOT.ID_KY)) p.IOT.clear();
+  data::read_iota(p, p.LOG.IOT_ID);
   p.LOG.MYCALL = blank(p.MEM.LAST_MYCALL) ? p.SYS.CALLSIGN : p.MEM.LAST_MYCALL;
   p.LOG.MODE = p.SYS.DEF_MODE;
   p.LOG.QSB = p.LOG.QRM = p.LOG.QRN = text::fit("No", 3);
-  if (logbook::read_equipment(p, p.SYS.DEF_EQUIPMENT)) p.LOG.EQU_ID = p.EQU.ID;
+  if (data::read_equipment(p, p.SYS.DEF_EQUIPMENT)) p.LOG.EQU_ID = p.EQU.ID;
   p.LOG.QSL = text::fit("Yes", 3);
   p.LOG.QSL_TEXT = p.SYS.DEF_QSL_TEXT;
   // The table found the new number by reading the contacts: with no current record left, the
@@ -69,11 +69,9 @@ void preset_new_contact(FormRun& run) {
 // A stored contact: the records its displays and its country and channel fields show.
 void read_behind_displays(data::Program& p) {
   logbook::refresh_frequency(p);
-  p.COU.ID = p.LOG.COU_ID;
-  if (!read(p.COU, p.COU.ID_KY)) p.COU.clear();
-  p.IOT.ID = p.LOG.IOT_ID;
-  if (!read(p.IOT, p.IOT.ID_KY)) p.IOT.clear();
-  logbook::read_equipment(p, p.LOG.EQU_ID);
+  data::read_country(p, p.LOG.COU_ID);
+  data::read_iota(p, p.LOG.IOT_ID);
+  data::read_equipment(p, p.LOG.EQU_ID);
 }
 
 // Field 6: shows the earlier contact while the pause message waits, then the new contact.
@@ -231,7 +229,7 @@ engines::Form entry_form(data::Program& p) {
       string_field(17, 68, p.LOG.CONDS, 10).number(updlog::CONDS).label(17, 61, "Conds:").help("LOGCONDS"),
       number_field(18, 15, p.LOG.EQU_ID, kEquipment).number(updlog::EQUIPMENT).label(18, 4, "Equipment:")
           .help("LOGEQUID")
-          .lookup([&p] { return logbook::read_equipment(p, p.LOG.EQU_ID); }, TBLEQU,
+          .lookup([&p] { return data::read_equipment(p, p.LOG.EQU_ID); }, TBLEQU,
                   [&p] { p.LOG.EQU_ID = p.EQU.ID; }),
       choice_field(19, 15, p.LOG.QSL, {"Yes", "No"}, {19, 23}).number(updlog::QSL).label(19, 4, "Ack-QSL?.:")
           .help("LOGQSL").then(qsl_completed),

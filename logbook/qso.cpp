@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "data/lookups.h"
 #include "runtime/console/console.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
@@ -11,21 +12,9 @@
 namespace talvex::logbook {
 namespace {
 
-bool read_country(data::Program& p, int16_t id) {
-  p.COU.ID = id;
-  p.COU.read(p.COU.ID_KY);
-  if (p.COU.error_code() == 0) return true;
-  p.COU.clear();
-  return false;
-}
-
-bool read_iota(data::Program& p, const std::string& id) {
-  p.IOT.ID = id;
-  p.IOT.read(p.IOT.ID_KY);
-  if (p.IOT.error_code() == 0) return true;
-  p.IOT.clear();
-  return false;
-}
+using data::read_country;
+using data::read_equipment;
+using data::read_iota;
 
 // The new contact as kept aside, with what it takes from the earlier contact (or, with none,
 // from the cleared buffer): the name and address, and the stored spelling of the callsign, its
@@ -100,14 +89,6 @@ bool find_latest_contact(data::Program& p, std::string_view callsign) {
 
 int32_t latest_contact(data::Program& p, std::string_view callsign) {
   return find_latest_contact(p, callsign) ? p.LOG.QSO_ID : 0;
-}
-
-bool read_equipment(data::Program& p, uint8_t id) {
-  p.EQU.ID = id;
-  p.EQU.read(p.EQU.ID_KY);
-  if (p.EQU.error_code() == 0) return true;
-  p.EQU.clear();
-  return false;
 }
 
 std::string equipment_summary(const data::EquipmentRecord& e) {

@@ -32,8 +32,6 @@ bool find_latest_contact(data::Program& p, std::string_view callsign);
 // Its QSO number, 0 when there is none. Uses the logbook buffer and position.
 int32_t latest_contact(data::Program& p, std::string_view callsign);
 
-// Reads the equipment record of id into its buffer; cleared when there is none. True when found.
-bool read_equipment(data::Program& p, uint8_t id);
 // "Radio, Microphone, Amplifier 4 Watts, Antenna" from the equipment buffer, as it is.
 std::string equipment_summary(const data::EquipmentRecord& e);
 

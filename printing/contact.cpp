@@ -2,6 +2,7 @@
 // the envelope and the listing.
 #include "printing/contact.h"
 
+#include "data/lookups.h"
 #include "runtime/text/strings.h"
 #include "services/messages.h"
 
@@ -13,16 +14,8 @@ bool card_wanted(data::Program& p, std::string_view refusal) {
   return false;
 }
 
-void read_contact_equipment(data::Program& p) {
-  p.EQU.ID = p.LOG.EQU_ID;
-  p.EQU.read(p.EQU.ID_KY);
-  if (p.EQU.error_code() != 0) p.EQU.clear();
-}
+void read_contact_equipment(data::Program& p) { data::read_equipment(p, p.LOG.EQU_ID); }
 
-void read_contact_country(data::Program& p) {
-  p.COU.ID = p.LOG.COU_ID;
-  p.COU.read(p.COU.ID_KY);
-  if (p.COU.error_code() != 0) p.COU.clear();
-}
+void read_contact_country(data::Program& p) { data::read_country(p, p.LOG.COU_ID); }
 
 }  // namespace talvex

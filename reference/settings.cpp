@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/lookups.h"
 #include "engines/skeleton.h"
 #include "reference/procedures.h"
 #include "runtime/text/strings.h"
@@ -32,13 +33,7 @@ bool read_settings(data::Program& p) {
 
 // The equipment of the default number into its buffer, or a cleared buffer (ID 0) when there is
 // none, so that the description never shows a set the number does not name.
-bool read_default_equipment(data::Program& p) {
-  p.EQU.ID = p.SYS.DEF_EQUIPMENT;
-  p.EQU.read(p.EQU.ID_KY);
-  if (p.EQU.error_code() == files::NO_ERROR) return true;
-  p.EQU.clear();
-  return false;
-}
+bool read_default_equipment(data::Program& p) { return data::read_equipment(p, p.SYS.DEF_EQUIPMENT); }
 
 // "Radio, Microphone, Amplifier 100, Antenna"; blank while no set is named.
 std::string equipment_description(const data::Program& p) {

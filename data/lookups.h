@@ -1,0 +1,19 @@
+// Reads of the reference records that a contact or the settings name by number: each fills the
+// file's buffer with the record, or clears the buffer (blank texts, zeros) when there is none, so
+// that whatever shows or prints the buffer shows nothing stale.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "data/program.h"
+
+namespace talvex::data {
+
+// The first record whose key fields equal the buffer's; the buffer cleared when there is none.
+bool read_or_clear(files::RecordFile& file, const files::Key& key);
+
+bool read_country(Program& p, int16_t id);             // COU:ID_KY
+bool read_iota(Program& p, const std::string& id);     // IOT:ID_KY
+bool read_equipment(Program& p, uint8_t id);           // EQU:ID_KY
+
+}  // namespace talvex::data
