@@ -1,7 +1,9 @@
-// What the logbook benchmarks share: the size of the generated logbook, its callsigns and the
-// contents of a generated contact.
+// What the logbook benchmarks share: the size of the generated logbook, its callsigns, the
+// contents of a generated contact and the generation of the whole logbook.
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <random>
@@ -41,6 +43,22 @@ inline void fill_contact(data::LogFile& log, int32_t id, std::mt19937& rng) {
   log.COU_ID = static_cast<int16_t>(1 + rng() % 300);
   log.QSL = text::fit("Yes", 3);
   if (rng() % 10 == 0) log.MEMO = text::fit("Worked him on a good opening; promised a card.", 918);
+}
+
+// Adds record_count() generated contacts to an open logbook, numbered from 1, in one transaction;
+// says on stderr how long it took.
+inline void generate_contacts(data::LogFile& log) {
+  auto start = std::chrono::steady_clock::now();
+  std::mt19937 rng(42);
+  log.begin();
+  for (int32_t id = 1; id <= record_count(); ++id) {
+    fill_contact(log, id, rng);
+    log.add();
+  }
+  log.commit();
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::fprintf(stderr, "generated %d contacts in %.1f s (%s)\n", record_count(), took.count(),
+               log.error_code() ? log.error_text().c_str() : "ok");
 }
 
 }  // namespace talvex::bench

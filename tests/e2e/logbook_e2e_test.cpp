@@ -8,20 +8,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
-#include <sstream>
-#include <thread>
-
-#include "data/program.h"
-#include "runtime/text/strings.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/e2e/program_in_tmux.h"
 #include "tests/runtime/files_fixture.h"
-#include "tests/support/temp_station.h"
 
 namespace talvex::testing {
 namespace {
-
-constexpr std::chrono::seconds kTimeout{30};  // generous: CI is slow under the sanitizers
 
 void seed(const TempStation& station) {
   data::DataFiles f(station.root());
@@ -36,63 +27,20 @@ void seed(const TempStation& station) {
   f.SYS.DEF_EQUIPMENT = 1;
   f.SYS.DEF_QSL_TEXT = text::fit("Tnx QSO", f.SYS.DEF_QSL_TEXT.size());
   f.SYS.add();
-  f.MYC.clear();
-  f.MYC.CALLSIGN = text::fit("LA9XYZ", 13);
-  f.MYC.add();
-  f.EQU.clear();
-  f.EQU.ID = 1;
-  f.EQU.RADIO = text::fit("Base", 20);
-  f.EQU.add();
-  f.FRQ.clear();
-  f.FRQ.FREQUENCY = 27555;
-  f.FRQ.CHANNEL = 9;
-  f.FRQ.REMARK = text::fit("Calling", 25);
-  f.FRQ.add();
-  f.COU.clear();
-  f.COU.ID = 1;
-  f.COU.COUNTRY = text::fit("Norway", 25);
-  f.COU.DIVISION = 26;
-  f.COU.add();
+  seed_reference(f);
   for (files::RecordFile* file : f.files_in_opening_order()) {
     ASSERT_EQ(file->error_code(), 0) << file->path() << ": " << file->error_text();
     file->close();
   }
 }
 
-class LogbookInTmux : public ::testing::Test {
+class LogbookInTmux : public ProgramInTmux {
  protected:
   LogbookInTmux() {
     seed(station);
     tmux = start();
   }
 
-  TempStation station;
-  std::unique_ptr<TmuxSession> tmux;
-
-  std::unique_ptr<TmuxSession> start() { return std::make_unique<TmuxSession>(std::vector<std::string>{TALVEX_BINARY}, station.root()); }
-  void keys(const std::vector<std::string>& names) { tmux->send_keys(names); }
-  void text(const std::string& t) { tmux->send_text(t); }
-  void expect(const std::string& shown) {
-    ASSERT_TRUE(tmux->wait_for(shown, kTimeout)) << shown << "\n" << tmux->screen();
-  }
-  void expect_gone(const std::string& shown) {
-    ASSERT_TRUE(tmux->wait_gone(shown, kTimeout)) << shown << "\n" << tmux->screen();
-  }
-  // Waits until one screen line holds every one of parts (a table row with its columns).
-  void expect_row(const std::vector<std::string>& parts) {
-    auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    for (;;) {
-      std::string screen = tmux->screen();
-      std::istringstream lines(screen);
-      for (std::string line; std::getline(lines, line);) {
-        bool all = true;
-        for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
-        if (all) return;
-      }
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << parts.front() << "\n" << screen;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
   // From the main menu into a logbook table: item 0 by QSO Id, 1 by Callsign, 2 by Operator.
   void open_table(int item) {
     expect("TALVEX MAIN MENU");
@@ -100,27 +48,6 @@ class LogbookInTmux : public ::testing::Test {
     expect("<MNULOG>");
     for (int i = 0; i < item; ++i) keys({"Down"});
     keys({"Enter"});
-  }
-  // In the entry form of a new contact, which opens on the callsign: the callsign, then on
-  // through the fields to the frequency and Ctrl-Enter (Ctrl-J works in every terminal).
-  void log_contact(const std::string& callsign, bool worked_before = false) {
-    expect("RECORD WILL BE ADDED!");
-    text(callsign);
-    keys({"Tab"});
-    if (worked_before) {
-      expect("This callsign has been worked before");
-      keys({"Enter"});
-      expect_gone("This callsign has been worked before");
-    }
-    for (int i = 0; i < 9; ++i) keys({"Tab"});  // operator .. own callsign, onto the frequency
-    text("27.555");
-    keys({"C-j"});
-    expect_gone("<UPDLOG>");
-  }
-  // Whether the program has ended (its tmux session with it).
-  bool ends() {
-    for (int i = 0; i < 500 && tmux->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return !tmux->running();
   }
   void back_to_logbook_menu(const std::string& table) {
     keys({"Escape"});
