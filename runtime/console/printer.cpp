@@ -48,25 +48,49 @@ std::filesystem::path file_path(const std::filesystem::path& station, std::strin
 
 }  // namespace
 
+DeviceTarget device_target(std::string_view device_text, const std::filesystem::path& station) {
+  using Kind = DeviceTarget::Kind;
+  std::string_view text = text::clip(device_text);
+  bool append = !text.empty() && text[0] == '+';
+  std::string name(text::trim(append ? text.substr(1) : text));
+  std::string upper = text::upper(name);
+  DeviceTarget target;
+  if (upper.empty() || upper == kStandardPrinter) return target;
+  if (upper == "NUL") {
+    target.kind = Kind::discard;
+    target.name = upper;
+  } else if (int lpt = lpt_index(upper); lpt >= 0) {
+    target.kind = Kind::local_printer;
+    target.name = upper;
+    target.lpt = lpt;
+  } else {
+    target.kind = Kind::file;
+    target.file = file_path(station, name);
+    target.name = std::move(name);
+    target.append = append;
+  }
+  return target;
+}
+
 Printers::Printers(PrinterPlaces places) : places_(std::move(places)) {}
 
 Printers::~Printers() { finish(); }
 
 PrinterOutput& Printers::open(std::string_view device_text, int& error) {
   error = 0;
-  std::string_view text = text::clip(device_text);
-  bool append = !text.empty() && text[0] == '+';
-  std::string name(text::trim(append ? text.substr(1) : text));
-  std::string upper = text::upper(name);
-  if (upper.empty() || upper == kStandardPrinter) return standard_printer();
-  if (upper == "NUL") return *printer("NUL", [] { return discarding_output("NUL"); });
-  if (int lpt = lpt_index(upper); lpt >= 0) return local_printer(upper, lpt, error);
-  int fd = open_file(file_path(places_.station, name), append);
+  DeviceTarget target = device_target(device_text, places_.station);
+  switch (target.kind) {
+    case DeviceTarget::Kind::standard_printer: return standard_printer();
+    case DeviceTarget::Kind::discard: return *printer("NUL", [] { return discarding_output("NUL"); });
+    case DeviceTarget::Kind::local_printer: return local_printer(target.name, target.lpt, error);
+    case DeviceTarget::Kind::file: break;
+  }
+  int fd = open_file(target.file, target.append);
   if (fd < 0) {
     error = open_error(errno);
     return standard_printer();
   }
-  outputs_.push_back({descriptor_output(name, fd), false});
+  outputs_.push_back({descriptor_output(target.name, fd), false});
   return *outputs_.back().out;
 }
 

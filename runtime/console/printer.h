@@ -55,6 +55,17 @@ struct PrinterPlaces {
   std::filesystem::path devices{"/dev"};
 };
 
+// What a device text names, found from the text alone without touching the file system.
+struct DeviceTarget {
+  enum class Kind { standard_printer, discard, local_printer, file };
+  Kind kind = Kind::standard_printer;
+  std::string name;            // the device as the operator named it; "LPT1".."LPT3" in capitals
+  int lpt = -1;                // a local printer: 0..2 for LPT1..LPT3
+  std::filesystem::path file;  // a file: its path, relative to the station directory unless absolute
+  bool append = false;         // a file named with the append prefix
+};
+DeviceTarget device_target(std::string_view device_text, const std::filesystem::path& station);
+
 class Printers {
  public:
   explicit Printers(PrinterPlaces places);
