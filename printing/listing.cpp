@@ -159,7 +159,9 @@ void UPDRPTLOG(data::Program& p) {
             return false;
           }),
   };
+  // The message line shows no request: a form's message left from before would say one.
   f.on_open = [](engines::FormRun& run) {
+    run.message("");
     int32_t today = run.p.con.today();
     run.p.MEM.FROM_DATE = text::day_number({text::civil_date(today).year, 1, 1});
     run.p.MEM.TO_DATE = today;

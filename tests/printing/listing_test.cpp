@@ -179,7 +179,8 @@ class RangeForm : public Listing {};
 
 TEST_F(RangeForm, OpensOnTheFirstOfJanuaryToToday) {
   p.MEM.FROM_DATE = p.MEM.TO_DATE = 1;
-  script.expect_text(6, 36, "<UPDRPTLOG>").expect_text(8, 35, "PRINT LOGBOOK");
+  p.MEM.MESSAGE = text::fit("RECORD WILL BE ADDED!", 30);  // left by an earlier form
+  script.expect_text(6, 36, "<UPDRPTLOG>").expect_text(8, 35, "PRINT LOGBOOK").expect_text(9, 27, std::string(30, ' '));
   script.expect_text(12, 31, "From date: 2024/01/01").expect_text(14, 31, "To date..: 2024/06/01");
   script.expect_text(18, 22, "Ctrl-Enter = Accept, Ctrl-Esc = Abort.").key(kCtrlEsc);
   UPDRPTLOG(p);
