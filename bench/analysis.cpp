@@ -39,18 +39,10 @@ constexpr int kCountries = 300;
 
 struct Station {
   fs::path root;
-  Station() {
-    std::string tmpl = (fs::temp_directory_path() / "talvex-bench-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    fs::create_directories(root / "DBDATA");
+  Station() : root(bench::temp_station()) {
     data::DataFiles f(root);
-    for (files::RecordFile* file : f.files_in_opening_order()) file->create();
-    for (int id = 1; id <= kCountries; ++id) {
-      f.COU.clear();
-      f.COU.ID = static_cast<int16_t>(id);
-      f.COU.COUNTRY = text::fit("Country " + std::to_string(id), 25);
-      f.COU.add();
-    }
+    bench::create_files(f);
+    bench::add_countries(f.COU, kCountries, "Country");
     auto start = Clock::now();
     std::mt19937 rng(42);
     f.LOG.begin();
@@ -160,6 +152,7 @@ class TimedTerminal : public console::Backend {
   int32_t clock() override { return t_.clock(); }
   int32_t today() override { return t_.today(); }
   void tone(int hz, int hundredths) override { t_.tone(hz, hundredths); }
+  void beep(int hz, int hundredths) override { t_.beep(hz, hundredths); }
   std::chrono::duration<double> presenting{};
   int64_t presents = 0;
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/contacts.h"
+#include "bench/page_driver.h"
 #include "engines/browse.h"
 #include "engines/browse_page.h"
 #include "runtime/console/script_backend.h"
@@ -33,12 +34,9 @@ using bench::record_count;
 
 struct Station {
   fs::path root;
-  Station() {
-    std::string tmpl = (fs::temp_directory_path() / "talvex-bench-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    fs::create_directories(root / "DBDATA");
+  Station() : root(bench::temp_station()) {
     data::DataFiles f(root);
-    f.LOG.create();
+    bench::create_files(f);
     std::mt19937 rng(42);
     f.LOG.begin();
     for (int32_t id = 1; id <= record_count(); ++id) {
@@ -66,34 +64,26 @@ long max_rss_kb() {
   return u.ru_maxrss;
 }
 
-// A logbook table by callsign over a scripted console, its page driven directly.
-struct Engine {
-  console::ScriptBackend script;
-  console::Console con{script};
-  data::Program p{con, station().root};
+// A logbook table by callsign, its page driven directly.
+engines::Table callsign_table(data::Program& p) {
   engines::Table t;
-  std::unique_ptr<engines::FrameWindow> window;
-  int32_t bar = 1;
-  std::unique_ptr<engines::Page> page;
+  t.frame = {.tag = "TBLLOG2", .window = {1, 1, 25, 80, 0x3F}, .title = "LOGBOOK TABLE (Sorted by Callsign)"};
+  t.file = &p.LOG;
+  t.key = p.LOG.CALLSIGN_KY;
+  t.components = {&p.LOG.CALLSIGN, &p.LOG.QSO_ID};
+  t.search = {.label = {6, 3, "Search by Callsign:"}, .row = 6, .col = 23, .length = 13};
+  t.list = {.row = 9, .col = 3, .rows = kRows, .width = 76};
+  t.row = [&p] {
+    return engines::RowText(3, 76)
+        .put(3, engines::format_number(p.LOG.QSO_ID, {.digits = 7, .zeros = true}))
+        .put(29, p.LOG.MODE).put(33, p.LOG.CALLSIGN).put(47, p.LOG.OPERATOR.substr(0, 8))
+        .str();
+  };
+  return t;
+}
 
-  Engine() {
-    p.LOG.open();
-    t.frame = {.tag = "TBLLOG2", .window = {1, 1, 25, 80, 0x3F}, .title = "LOGBOOK TABLE (Sorted by Callsign)"};
-    t.file = &p.LOG;
-    t.key = p.LOG.CALLSIGN_KY;
-    t.components = {&p.LOG.CALLSIGN, &p.LOG.QSO_ID};
-    t.search = {.label = {6, 3, "Search by Callsign:"}, .row = 6, .col = 23, .length = 13};
-    t.list = {.row = 9, .col = 3, .rows = kRows, .width = 76};
-    t.row = [this] {
-      return engines::RowText(3, 76)
-          .put(3, engines::format_number(p.LOG.QSO_ID, {.digits = 7, .zeros = true}))
-          .put(29, p.LOG.MODE).put(33, p.LOG.CALLSIGN).put(47, p.LOG.OPERATOR.substr(0, 8))
-          .str();
-    };
-    window = std::make_unique<engines::FrameWindow>(con, t.frame);
-    page = std::make_unique<engines::Page>(p, t, window->window(), bar);
-  }
-  ~Engine() { window.reset(); }
+struct Engine : bench::PageDriver {
+  Engine() : PageDriver(station().root, callsign_table) {}
 };
 
 // A plain connection set up as the layer sets up its own, with the two seeks along the key.

@@ -9,10 +9,40 @@
 #include <random>
 #include <string>
 
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
 #include "data/logbook.h"
+#include "data/program.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::bench {
+
+// A fresh temporary station directory with its DBDATA; the caller removes it.
+inline std::filesystem::path temp_station() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "talvex-bench-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  std::filesystem::path root = tmpl;
+  std::filesystem::create_directories(root / "DBDATA");
+  return root;
+}
+
+// Every data file of the station created empty and left open.
+inline void create_files(data::DataFiles& f) {
+  for (files::RecordFile* file : f.files_in_opening_order()) file->create();
+}
+
+// Countries 1..n named "<prefix> <number>", each its number as division when divisions is set.
+inline void add_countries(data::CountryFile& cou, int n, std::string_view prefix, bool divisions = false) {
+  for (int id = 1; id <= n; ++id) {
+    cou.clear();
+    cou.ID = static_cast<int16_t>(id);
+    cou.COUNTRY = text::fit(std::string(prefix) + " " + std::to_string(id), 25);
+    if (divisions) cou.DIVISION = static_cast<int16_t>(id);
+    cou.add();
+  }
+}
 
 // 1,000,000 contacts, or TALVEX_BENCH_RECORDS for a quick look.
 inline int32_t record_count() {

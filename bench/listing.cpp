@@ -35,19 +35,10 @@ constexpr int32_t kMonth = kFirstDay + 1826;  // a month five years on
 
 struct Station {
   fs::path root;
-  Station() {
-    std::string tmpl = (fs::temp_directory_path() / "talvex-bench-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    fs::create_directories(root / "DBDATA");
+  Station() : root(bench::temp_station()) {
     data::DataFiles f(root);
-    for (files::RecordFile* file : f.files_in_opening_order()) file->create();
-    for (int id = 1; id <= kCountries; ++id) {
-      f.COU.clear();
-      f.COU.ID = static_cast<int16_t>(id);
-      f.COU.COUNTRY = text::fit("Country number " + std::to_string(id), 25);
-      f.COU.DIVISION = static_cast<int16_t>(id);
-      f.COU.add();
-    }
+    bench::create_files(f);
+    bench::add_countries(f.COU, kCountries, "Country number", true);
     bench::generate_contacts(f.LOG);
   }
   ~Station() { fs::remove_all(root); }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/contacts.h"
+#include "bench/page_driver.h"
 #include "bench/floor.h"
 #include "data/program.h"
 #include "engines/browse.h"
@@ -47,13 +48,7 @@ using bench::record_count;
 int32_t busy_every() { return std::max(2, record_count() / 10000); }
 
 void fill_reference(data::DataFiles& f) {
-  for (int id = 1; id <= kCountries; ++id) {
-    f.COU.clear();
-    f.COU.ID = static_cast<int16_t>(id);
-    f.COU.COUNTRY = text::fit("Country " + std::to_string(id), 25);
-    f.COU.DIVISION = static_cast<int16_t>(id);
-    f.COU.add();
-  }
+  bench::add_countries(f.COU, kCountries, "Country", true);
   for (int32_t khz = 26965; khz <= 27405; khz += 10) {
     f.FRQ.clear();
     f.FRQ.FREQUENCY = khz;
@@ -70,12 +65,9 @@ void fill_reference(data::DataFiles& f) {
 
 struct Station {
   fs::path root;
-  Station() {
-    std::string tmpl = (fs::temp_directory_path() / "talvex-bench-XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    fs::create_directories(root / "DBDATA");
+  Station() : root(bench::temp_station()) {
     data::DataFiles f(root);
-    for (files::RecordFile* file : f.files_in_opening_order()) file->create();
+    bench::create_files(f);
     fill_reference(f);
     auto start = std::chrono::steady_clock::now();
     std::mt19937 rng(42);
@@ -147,28 +139,9 @@ struct RawTables {
 
 using logbook::LogOrder;
 
-struct Engine {
-  console::ScriptBackend script;
-  console::Console con{script};
-  data::Program p{con, station().root};
-  engines::Table t;
-  std::unique_ptr<engines::FrameWindow> window;
-  int32_t bar = 1;
-  std::unique_ptr<engines::Page> page;
-
-  explicit Engine(LogOrder order) {
-    p.LOG.open();
-    p.COU.open();
-    t = logbook::logbook_table(p, order);
-    window = std::make_unique<engines::FrameWindow>(con, t.frame);
-    page = std::make_unique<engines::Page>(p, t, window->window(), bar);
-  }
-  ~Engine() { window.reset(); }
-};
-
 // Runs op on the page of a table opened on its first page, once per iteration.
 void run_engine(benchmark::State& state, LogOrder order, const std::function<void(engines::Page&)>& op) {
-  Engine e(order);
+  bench::PageDriver e(station().root, [order](data::Program& p) { return logbook::logbook_table(p, order); });
   e.page->first();
   for (auto _ : state) op(*e.page);
 }
