@@ -21,6 +21,38 @@ int missing_code(const std::filesystem::path& file, int err) {
   return ::stat(file.parent_path().c_str(), &st) == 0 ? NO_DATA_FILE : PATH_NOT_FOUND;
 }
 
+// SQLite's side files of a data file: its WAL, rollback journal and shared-memory index.
+constexpr const char* SIDE_FILES[] = {"-wal", "-journal", "-shm"};
+
+// A side file beside the data file that is there and is not a regular file: not SQLite's, yet
+// SQLite would open it as a journal (a fifo blocks, a link is followed) and remove it at close.
+bool foreign_side_file(const std::string& data_file) {
+  struct stat st;
+  for (const char* suffix : SIDE_FILES)
+    if (::lstat((data_file + suffix).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return true;
+  return false;
+}
+
+// Whether the layer may use what lies at a data file's path: NO_ERROR for a regular file,
+// NO_DATA_FILE (or PATH_NOT_FOUND) when there is nothing, else the code that says why not.
+// linked: the path is a symlink. One that leads nowhere, or to an empty file, is not ours: only
+// a regular file in DBDATA itself counts as an interrupted creation to build in. SQLite keeps
+// the side files beside the file a link leads to, so they are looked for there.
+int inspect(const std::filesystem::path& file, bool& linked) {
+  struct stat st;
+  linked = false;
+  if (::lstat(file.c_str(), &st) != 0) return missing_code(file, errno);
+  linked = S_ISLNK(st.st_mode);
+  if (linked && ::stat(file.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ELOOP ? LINKED_FILE_MISSING : code_of_errno(errno);
+  if (!S_ISREG(st.st_mode)) return NOT_A_DATA_FILE;
+  if (linked && st.st_size == 0) return LINKED_FILE_EMPTY;
+  std::error_code ec;
+  std::filesystem::path target = linked ? std::filesystem::canonical(file, ec) : file;
+  if (ec) return code_of_errno(ec.value());
+  return foreign_side_file(target.string()) ? FOREIGN_SIDE_FILE : NO_ERROR;
+}
+
 // Makes a newly created directory entry durable.
 void sync_directory(const std::filesystem::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
@@ -68,21 +100,23 @@ bool Database::settle() {
          exec("PRAGMA mmap_size = " + std::to_string(MMAP_BYTES));
 }
 
+// Damage SQLite reports while the header and schema are read, or while the whole table is
+// read to build the keys, lies in the data itself (a file cut short, garbage over its pages),
+// which building the keys again cannot mend: it is reported as such.
+void Database::damage_is_in_data() {
+  if (session_.error_code() == KEYS_MUST_BE_REBUILT) session_.set_error(FILE_DAMAGED);
+}
+
 bool Database::open(const std::filesystem::path& file) {
   close();
-  struct stat st;
-  if (::stat(file.c_str(), &st) != 0) {
-    session_.set_error(missing_code(file, errno));
+  if (int code = inspect(file, linked_)) {
+    session_.set_error(code);
     return false;
   }
-  if (!S_ISREG(st.st_mode)) {
-    session_.set_error(NOT_A_DATA_FILE);
-    return false;
-  }
-  if (!connect(file)) return false;
-  if (!check_ours()) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!connect(file) || !check_ours()) {
+    if (db_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     close();
+    damage_is_in_data();
     return false;
   }
   needs_rebuild_ = !keys_match();
@@ -98,10 +132,15 @@ bool Database::open(const std::filesystem::path& file) {
   return true;
 }
 
-// Creates the file, or builds in an existing one that holds no page (what an interrupted creation
-// leaves); a file with anything in it is never taken over.
+// Creates the file, or builds in an existing regular file that holds no page (what an
+// interrupted creation leaves); a file with anything in it, or behind a link, is never taken over.
 bool Database::create(const std::filesystem::path& file) {
   close();
+  int code = inspect(file, linked_);
+  if (code != NO_ERROR && code != NO_DATA_FILE) {
+    session_.set_error(code);
+    return false;
+  }
   int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
   if (fd < 0 && errno != EEXIST) {
     session_.set_error(missing_code(file, errno));
@@ -110,13 +149,17 @@ bool Database::create(const std::filesystem::path& file) {
   bool made = fd >= 0;
   if (made) ::close(fd);
   if (!connect(file)) {
-    if (!made && session_.error_code() != FILE_IN_USE) session_.set_error(FILE_EXISTS);
+    // What is there is not a database: a file that holds something, never taken over. Any
+    // other failure (access, lock, device) keeps its own cause.
+    int failed = session_.error_code();
+    if (!made && (failed == NOT_A_DATA_FILE || failed == KEYS_MUST_BE_REBUILT)) session_.set_error(FILE_EXISTS);
     return false;
   }
-  if (!made && !holds_nothing()) {
+  int refused = made ? NO_ERROR : !holds_nothing() ? FILE_EXISTS : linked_ ? LINKED_FILE_EMPTY : NO_ERROR;
+  if (refused) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     close();
-    session_.set_error(FILE_EXISTS);
+    session_.set_error(refused);
     return false;
   }
   std::string sql = "PRAGMA application_id = " + std::to_string(APPLICATION_ID) +
@@ -138,6 +181,13 @@ bool Database::create(const std::filesystem::path& file) {
 void Database::close() {
   for (auto* s : statements_) sqlite3_finalize(s);
   statements_.clear();
+  // SQLite removes the WAL by its name at close. Something else put there since open (a fifo,
+  // a link) is not the file it wrote, so it is told to keep the WAL instead.
+  const char* name = db_ ? sqlite3_db_filename(db_, "main") : nullptr;
+  if (name && *name && foreign_side_file(name)) {
+    int keep = 1;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+  }
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
   needs_rebuild_ = false;
@@ -154,7 +204,10 @@ bool Database::check_ours() {
     id = sqlite3_column_int(st, 0);
   int rc = sqlite3_finalize(st);
   if (rc != SQLITE_OK) return fail(rc), false;
-  if (id != APPLICATION_ID) return session_.set_error(holds_nothing() ? NO_DATA_FILE : NOT_A_DATA_FILE), false;
+  if (id != APPLICATION_ID) {
+    int code = !holds_nothing() ? NOT_A_DATA_FILE : linked_ ? LINKED_FILE_EMPTY : NO_DATA_FILE;
+    return session_.set_error(code), false;
+  }
 
   std::map<std::string, std::string> columns;  // name -> declared type
   std::string sql = "SELECT name, type FROM pragma_table_info(?1)";
@@ -222,13 +275,12 @@ bool Database::create_indexes() {
 }
 
 // Runs work that reads the whole table and builds the keys inside a savepoint, so that it is all
-// or nothing, inside a batch or not. Damage found on the way lies in the data itself: building
-// the keys again cannot mend it, so it is reported as such rather than as keys to rebuild.
+// or nothing, inside a batch or not.
 bool Database::in_savepoint(bool (Database::*work)()) {
   if (!exec("SAVEPOINT whole_file")) return false;
   if ((this->*work)() && exec("RELEASE whole_file")) return true;
   sqlite3_exec(db_, "ROLLBACK TO whole_file; RELEASE whole_file", nullptr, nullptr, nullptr);
-  if (session_.error_code() == KEYS_MUST_BE_REBUILT) session_.set_error(FILE_DAMAGED);
+  damage_is_in_data();
   return false;
 }
 

@@ -2,7 +2,9 @@
 // lock that keeps a second program out, the prepared statements, and the whole-file work
 // (create, rebuild keys, pack) and transactions.
 //
-// Opening never writes before it knows the file is ours: it takes the file's lock, reads the
+// Opening never writes before it knows the file is ours. It first looks at the path itself: a
+// symlink that leads nowhere or to an empty file, and a side file (-wal, -journal, -shm) that is
+// not a regular file, are refused before SQLite sees them. Then it takes the file's lock, reads the
 // application id, the table's columns and the keys' index definitions (a few schema rows, the
 // same cost at any file size), and only then turns on WAL. A file that is not a database, or a
 // database that is not ours, is reported and left untouched. The lock is SQLite's exclusive
@@ -64,6 +66,7 @@ class Database {
   bool settle();
   bool exec(const std::string& sql);
   bool check_ours();
+  void damage_is_in_data();
   bool holds_nothing();
   bool keys_match();
   bool drop_indexes();
@@ -77,6 +80,7 @@ class Database {
   Session& session_;
   sqlite3* db_ = nullptr;
   bool needs_rebuild_ = false;
+  bool linked_ = false;  // the data file's path is a symlink
   int batch_depth_ = 0;
   std::vector<sqlite3_stmt*> statements_;
 };

@@ -2,8 +2,11 @@
 #include "runtime/files/error.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "runtime/files/sqlite_error.h"
 #include "runtime/text/strings.h"
@@ -26,6 +29,9 @@ std::string_view error_text_of(int code) {
     case NOT_A_DATA_FILE: return "NOT A DATA FILE";
     case NO_MEMO_FILE: return "MEMO FILE MISSING";
     case FILE_EXISTS: return "FILE ALREADY EXISTS";
+    case LINKED_FILE_MISSING: return "LINKED FILE NOT FOUND";
+    case LINKED_FILE_EMPTY: return "LINKED FILE IS EMPTY";
+    case FOREIGN_SIDE_FILE: return "JOURNAL IS NOT A PLAIN FILE";
     case FILE_DAMAGED: return "FILE IS DAMAGED";
     default: return "FILE ERROR";
   }
@@ -56,8 +62,26 @@ int code_of_sqlite(int rc, int sys_errno) {
   }
 }
 
+namespace {
+
+// The errno behind a failed call on db. SQLite opens a side file (-wal, -journal) read-write,
+// creating it, and when that is refused tries once more read-only: the errno it keeps is that
+// second try's ENOENT, which would read as a missing data file. While the data file is there,
+// the cause is the directory refusing a new file, so the directory is asked (0: it would not).
+int system_errno(sqlite3* db, int rc) {
+  int err = sqlite3_system_errno(db);
+  if ((rc & 0xFF) != SQLITE_CANTOPEN || err != ENOENT) return err;
+  const char* file = sqlite3_db_filename(db, "main");
+  struct stat st;
+  if (!file || !*file || ::stat(file, &st) != 0) return err;
+  std::string dir = std::filesystem::path(file).parent_path().string();
+  return ::access(dir.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 void set_sqlite_error(Session& session, sqlite3* db, int rc) {
-  int code = code_of_sqlite(rc, db ? sqlite3_system_errno(db) : 0);
+  int code = code_of_sqlite(rc, db ? system_errno(db, rc) : 0);
   if (code == FILE_ERROR)
     session.set_error(code, "FILE ERROR: " + text::upper(sqlite3_errstr(rc)));
   else

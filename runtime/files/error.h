@@ -25,6 +25,9 @@ enum ErrorCode : int {
   NOT_A_DATA_FILE = 47,      // "NOT A DATA FILE": not a database, or not one of ours
   NO_MEMO_FILE = 73,         // "MEMO FILE MISSING"
   FILE_EXISTS = 80,          // "FILE ALREADY EXISTS": create never overwrites
+  LINKED_FILE_MISSING = 81,  // "LINKED FILE NOT FOUND": the data file is a symlink that leads nowhere
+  LINKED_FILE_EMPTY = 82,    // "LINKED FILE IS EMPTY": a symlink to an empty file, not ours to build in
+  FOREIGN_SIDE_FILE = 83,    // "JOURNAL IS NOT A PLAIN FILE": a -wal, -journal or -shm beside it is not a regular file
   FILE_DAMAGED = 90,         // "FILE IS DAMAGED": damage that rebuilding the keys cannot mend
   FILE_ERROR = 91,           // "FILE ERROR": any other failure (the text adds the cause)
 };

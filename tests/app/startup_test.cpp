@@ -1,4 +1,5 @@
 // Start-up on real files: a fresh station, damaged keys, and every way the opening stops.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "runtime/files/error.h"
 #include "runtime/text/strings.h"
 #include "tests/app/fixture.h"
+#include "tests/runtime/fault_vfs.h"
 #include "tests/runtime/files_fixture.h"
 
 namespace talvex::testing {
@@ -95,35 +97,65 @@ TEST_F(ShellTest, DamagedKeysShowTheRebuildLineAndOpeningGoesOn) {
   EXPECT_EQ(p.LOG.error_code(), 0) << p.LOG.error_text();
 }
 
+class StartupStop : public ShellTest {
+ protected:
+  // Start-up stops in the stop dialog with message, shown again after Enter, until Esc; no file
+  // is created after the failing one, and the country file is left as it was.
+  void expect_stop(const std::string& message, const char* first_unopened) {
+    std::string before = file_bytes(station.file("COUNTRY"));
+    auto expect_message = [&] {
+      script.check("stop message", [&](const console::ScreenImage& s) { return stop_message(s) == message; });
+    };
+    expect_message();
+    script.key(keys::kEnter);
+    expect_message();
+    script.key(keys::kEsc);
+    console::run_program(con, [&] { TALVEX(p); });
+    EXPECT_TRUE(script.done()) << script.remaining() << "\n" << console::dump_screen(script.screen());
+    EXPECT_FALSE(std::filesystem::exists(station.file(first_unopened)));
+    EXPECT_EQ(file_bytes(station.file("COUNTRY")), before);
+  }
+};
+
 struct StopCase {
   const char* name;
   std::function<void(const TempStation&)> prepare;
   std::string message;  // up to the error text
   int error;
-  const char* first_unopened;  // no file is created after the failing one
+  const char* first_unopened;
 };
 
-class StartupStops : public ShellTest, public ::testing::WithParamInterface<StopCase> {};
+class StartupStops : public StartupStop, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StartupStops, StopDialogRepeatsTheExactMessageUntilEsc) {
   const StopCase& c = GetParam();
   c.prepare(station);
-  std::string message = c.message + std::string(files::error_text_of(c.error));
-  std::string before = file_bytes(station.file("COUNTRY"));
-  auto expect_message = [&] {
-    script.check("stop message", [&](const console::ScreenImage& s) { return stop_message(s) == message; });
-  };
-  expect_message();
-  script.key(keys::kEnter);
-  expect_message();
-  script.key(keys::kEsc);
-  console::run_program(con, [&] { TALVEX(p); });
-  EXPECT_TRUE(script.done()) << script.remaining() << "\n" << console::dump_screen(script.screen());
-  EXPECT_FALSE(std::filesystem::exists(station.file(c.first_unopened)));
-  EXPECT_EQ(file_bytes(station.file("COUNTRY")), before);  // a foreign file is left as it was
+  expect_stop(c.message + std::string(files::error_text_of(c.error)), c.first_unopened);
 }
 
 std::string path64(const char* file) { return text::fit(std::string("./DBDATA/") + file + ".DAT", 64); }
+
+// The country file with records, cut to half its size.
+void country_cut_short(const TempStation& s) {
+  data::DataFiles made(s.root());
+  made.COU.create();
+  for (int i = 1; i <= 30; ++i) {
+    made.COU.clear();
+    made.COU.ID = static_cast<int16_t>(i);
+    made.COU.COUNTRY = text::fit(std::string(30, 'A' + i % 26), made.COU.COUNTRY.size());
+    made.COU.add();
+  }
+  made.COU.close();
+  std::filesystem::resize_file(s.file("COUNTRY"), std::filesystem::file_size(s.file("COUNTRY")) / 2);
+}
+
+// A creation that fails (the disk full at its first write) stops at the file being created.
+TEST_F(StartupStop, ACreationThatFailsStopsThere) {
+  files::testing::FaultVfs vfs;
+  vfs.arm(files::testing::FaultCall::WRITE, 1, SQLITE_FULL, true);
+  expect_stop("Cannot Create " + path64("VERSION") + " - Error: DISK FULL", "SYSTEM");
+  close_files();  // before the VFS goes
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Startup, StartupStops,
@@ -131,11 +163,27 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"NoDbdata", [](const TempStation& s) { std::filesystem::remove(s.dbdata()); },
                  "Cannot Open ./DBDATA/VERSION.DAT" + std::string(44, ' ') + " - Error: ", files::PATH_NOT_FOUND,
                  "SYSTEM"},
-        StopCase{"LogbookCannotBeCreated",
+        StopCase{"LogbookLinkedToNothing",
                  [](const TempStation& s) {
                    std::filesystem::create_symlink(s.root() / "nowhere" / "LOGBOOK.DAT", s.file("LOGBOOK"));
                  },
-                 "Cannot Create " + path64("LOGBOOK") + " - Error: ", files::FILE_EXISTS, "COUNTRY"},
+                 "Cannot Open " + path64("LOGBOOK") + " - Error: ", files::LINKED_FILE_MISSING, "COUNTRY"},
+        StopCase{"CountryLinkedToAnEmptyFile",  // the empty file elsewhere stays empty
+                 [](const TempStation& s) {
+                   std::ofstream(s.root() / "EMPTY.DAT").flush();
+                   std::filesystem::create_symlink(s.root() / "EMPTY.DAT", s.file("COUNTRY"));
+                 },
+                 "Cannot Open " + path64("COUNTRY") + " - Error: ", files::LINKED_FILE_EMPTY, "IOTA"},
+        StopCase{"CountryCutShort", country_cut_short, "Cannot Open " + path64("COUNTRY") + " - Error: ",
+                 files::FILE_DAMAGED, "IOTA"},
+        StopCase{"CountryWithAFifoAsItsWal",
+                 [](const TempStation& s) {
+                   data::DataFiles made(s.root());
+                   made.COU.create();
+                   made.COU.close();
+                   ASSERT_EQ(::mkfifo((s.file("COUNTRY").string() + "-wal").c_str(), 0644), 0);
+                 },
+                 "Cannot Open " + path64("COUNTRY") + " - Error: ", files::FOREIGN_SIDE_FILE, "IOTA"},
         StopCase{"LogbookWithoutItsMemo",
                  [](const TempStation& s) {
                    data::DataFiles made(s.root());
