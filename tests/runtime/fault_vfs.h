@@ -9,6 +9,8 @@
 #pragma once
 #include <sqlite3.h>
 
+#include "tests/runtime/shim_vfs.h"
+
 namespace talvex::files::testing {
 
 enum class FaultCall { WRITE, SYNC, TRUNCATE };
@@ -33,13 +35,12 @@ class FaultVfs {
   bool fired() const { return fired_; }
 
   // The wrapped VFS.
-  sqlite3_vfs* real() const { return real_; }
+  sqlite3_vfs* real() const { return shim_.real(); }
   // Counts the call and answers whether it is to fail (with the result in rc).
   bool fails(FaultCall call, int& rc);
 
  private:
-  sqlite3_vfs shim_{};
-  sqlite3_vfs* real_ = nullptr;
+  ShimVfs shim_;
   int counts_[3] = {};
   bool armed_ = false;
   bool fired_ = false;
