@@ -28,15 +28,15 @@ constexpr Signal kSignals[] = {
 };
 
 void send(console::Console& con, std::string_view elements) {
-  con.tone(kSilent, kGap);
+  con.sound(kSilent, kGap);
   bool first = true;
   for (size_t i = 0; i < elements.size(); ++i) {
     if (elements[i] == ' ') continue;
-    if (!first) con.tone(kSilent, i > 0 && elements[i - 1] == ' ' ? kLetterGap : kGap);
-    con.tone(kHz, elements[i] == '.' ? kDot : kDash);
+    if (!first) con.sound(kSilent, i > 0 && elements[i - 1] == ' ' ? kLetterGap : kGap);
+    con.sound(kHz, elements[i] == '.' ? kDot : kDash);
     first = false;
   }
-  con.tone(kSilent, kGap);
+  con.sound(kSilent, kGap);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void MORSE(data::Program& p, std::string_view character) {
   p.con.present();  // tones hold the program: what they signal is on the screen first
   char c = text::upper(character.substr(0, 1))[0];
   if (c == '.') {
-    p.con.tone(kHz, kBeep);
+    p.con.sound(kHz, kBeep);
     return;
   }
   for (const Signal& s : kSignals)

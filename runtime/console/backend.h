@@ -57,8 +57,13 @@ class Backend {
   // already moves with every poll, so it does nothing here.
   virtual void nap() {}
 
-  // A tone of hz for hundredths; below 100 Hz a silent pause of that length. Returns when done.
+  // A tone of hz for hundredths; below 100 Hz a silent pause of that length. Returns when done,
+  // after the tone that was sounding: the tones of a signal keep their order and timing.
   virtual void tone(int hz, int hundredths) = 0;
+
+  // A beep of hz for hundredths that the program does not wait for (a refused key): started, and
+  // returns at once. A device drops a beep that comes while a tone is sounding.
+  virtual void beep(int hz, int hundredths) = 0;
 };
 
 }  // namespace talvex::console

@@ -111,6 +111,8 @@ void Console::present() {
   backend_.present(image_);
 }
 
-void Console::tone(int hz, int hundredths) { backend_.tone(hz, hundredths); }
+void Console::tone(int hz, int hundredths) { backend_.beep(hz, hundredths); }
+
+void Console::sound(int hz, int hundredths) { backend_.tone(hz, hundredths); }
 
 }  // namespace talvex::console

@@ -124,7 +124,11 @@ class Console {
   void help(std::string_view key);
 
   // --- Sound and time.
+  // The beep of a refused key: it never holds the program, and one that comes while a tone is
+  // sounding is dropped, so that a flood of refused keys is worked off at once.
   void tone(int hz = 150, int hundredths = 16);
+  // A tone of a signal (Morse): sounds after the one sounding and returns when it is over.
+  void sound(int hz, int hundredths);
   int32_t clock() { return backend_.clock(); }
   int32_t today() { return backend_.today(); }
 

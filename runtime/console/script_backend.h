@@ -70,6 +70,8 @@ class ScriptBackend : public Backend {
   int32_t clock() override;
   int32_t today() override;
   void tone(int hz, int hundredths) override;
+  // Recorded among the tones, but takes no time: the program does not wait for a beep.
+  void beep(int hz, int hundredths) override { tones_.push_back({hz, hundredths}); }
 
  private:
   struct Step {

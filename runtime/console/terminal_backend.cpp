@@ -1,14 +1,27 @@
 // The terminal backend. What is needed to give the terminal back (its saved mode and the bytes
-// that undo our settings) is kept in one plain static record, because the signal handlers and
-// the exit handler must restore it with async-signal-safe calls only (write, tcsetattr).
+// that undo our settings) and to take it again is kept in one plain static record, because the
+// signal handlers and the exit handler must do it with async-signal-safe calls only (write,
+// tcgetattr, tcsetattr, tcgetpgrp).
 //
 // A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL) gives the terminal back too, on a signal stack of its
 // own when no one has set one up, so that a stack overflow is handled as well; the signal then
 // goes to whatever handled it before (a sanitizer, which reports the fault) or to its default
 // action, so the program dies as it would have without us, core dump included.
 //
+// Job control: a stop (SIGTSTP, or SIGTTIN and SIGTTOU for a job in the background that touches
+// the terminal) gives the terminal back and then stops the process by the signal's default
+// action, so that the shell sees its job stopped as usual. SIGCONT takes the terminal again when
+// the job goes on in the foreground, and the screen is drawn in full at the next present or wait.
+// A job sent on in the background leaves the terminal to the shell, drawing and reading nothing,
+// and looks every tenth of a second whether it is in the foreground again (fg signals a running
+// job nothing). After a SIGSTOP, which cannot be caught, SIGCONT gives back what is still set
+// before taking the terminal again, so that the key protocols' push and pop stay paired.
+//
 // SIGWINCH stays blocked except inside ppoll, so a resize can never slip in between checking the
-// flag and starting to wait: ppoll returns at once with EINTR and the screen is redrawn.
+// flag and starting to wait: ppoll returns at once with EINTR and the screen is redrawn. SIGCONT
+// is blocked from a wait's last look at the flags until ppoll, for the same reason. Keys already
+// read do not hold a resize off: before each one is handed out, a ppoll of no time lets a pending
+// SIGWINCH in, so that the screen is right before the key acts on it.
 #include "runtime/console/terminal_backend.h"
 
 #include <poll.h>
@@ -41,16 +54,26 @@ constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 constexpr size_t kFatalCount = std::size(kFatalSignals);
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr size_t kCrashCount = std::size(kCrashSignals);
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr size_t kStopCount = std::size(kStopSignals);
+
+// How often a job in the background looks whether it has been brought to the foreground.
+constexpr std::chrono::milliseconds kForegroundCheck{100};
 
 struct SavedTerminal {
-  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t held = 0;    // a backend is running: it takes the terminal again on SIGCONT
+  volatile sig_atomic_t active = 0;  // the terminal is taken over now: give it back
   int in = -1;
   int out = -1;
-  termios mode{};
+  termios mode{};  // the mode to give back
+  char take_over[64] = {};
+  size_t take_over_size = 0;
   char give_back[64] = {};
   size_t give_back_size = 0;
   struct sigaction old_fatal[kFatalCount] = {};
   struct sigaction old_crash[kCrashCount] = {};
+  struct sigaction old_stop[kStopCount] = {};
+  struct sigaction old_continue = {};
   stack_t old_signal_stack{};
   bool own_signal_stack = false;
   struct sigaction old_winch = {};
@@ -60,6 +83,7 @@ struct SavedTerminal {
 
 SavedTerminal saved;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t resumed = 0;  // the terminal was taken again: draw everything
 // The signal stack when no other is set up: ample for the crash handler and one it passes on to.
 alignas(16) char crash_stack[64 * 1024];
 
@@ -71,6 +95,80 @@ void restore_terminal() {
     // Nothing more can be done for a terminal that cannot be written to.
   }
   tcsetattr(saved.in, TCSANOW, &saved.mode);
+}
+
+// Raw mode: bytes as typed, no echo, no signals from the keyboard, no flow control, no CR to
+// LF translation (Enter is CR, Ctrl-J is LF: two different keys).
+termios raw_mode(termios mode) {
+  mode.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | PARMRK);
+  mode.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+// Async-signal-safe. The mode to give back is read anew each time: the shell, or the operator
+// with stty, may have changed it while the program was stopped.
+void take_terminal(int when) {
+  tcgetattr(saved.in, &saved.mode);
+  saved.active = 1;
+  termios raw = raw_mode(saved.mode);
+  tcsetattr(saved.in, when, &raw);
+  if (write(saved.out, saved.take_over, saved.take_over_size) < 0) {
+    // The screen is drawn in full next anyway; a terminal that takes nothing shows nothing.
+  }
+}
+
+// Async-signal-safe. Whether the process may use the terminal: it is the foreground job there,
+// or the terminal is not its controlling one, which leaves job control out of it.
+bool in_foreground() {
+  pid_t foreground = tcgetpgrp(saved.in);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+// The stop signals, SIGCONT and SIGWINCH: blocked while the terminal is taken or given back, so
+// that none of them comes halfway through.
+sigset_t job_control_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kStopSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGCONT);
+  sigaddset(&set, SIGWINCH);
+  return set;
+}
+
+// Stops the process as sig would have without the handler; returns when it goes on. The signal
+// is blocked while its handler runs, so it is let through for the raise.
+void stop_by_default(int sig) {
+  struct sigaction default_action = {}, ours = {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(sig, &default_action, &ours);
+  sigset_t just_sig;
+  sigemptyset(&just_sig);
+  sigaddset(&just_sig, sig);
+  sigprocmask(SIG_UNBLOCK, &just_sig, nullptr);
+  raise(sig);
+  sigaction(sig, &ours, nullptr);
+}
+
+// SIGCONT stays blocked while this runs, so that its handler comes after the stop is over.
+void on_stop_signal(int sig) {
+  int saved_errno = errno;
+  if (in_foreground()) restore_terminal();
+  stop_by_default(sig);
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  int saved_errno = errno;
+  if (saved.held && in_foreground()) {
+    restore_terminal();  // only after a SIGSTOP is anything still set
+    take_terminal(TCSANOW);
+    resumed = 1;
+  }
+  errno = saved_errno;
 }
 
 void on_fatal_signal(int sig) {
@@ -115,6 +213,21 @@ void remove_signal_stack() {
   saved.own_signal_stack = false;
 }
 
+// SIGTSTP and SIGCONT may come anywhere, in the middle of a file's write too: the calls they
+// interrupt go on. SIGTTIN and SIGTTOU come from the backend's own use of the terminal in the
+// background, which takes EINTR as a reason to look again; a read must not go on after them, as
+// the input it was woken for may have gone to the shell meanwhile.
+void install_job_control_handlers() {
+  struct sigaction sa = {};
+  sa.sa_mask = job_control_signals();
+  sa.sa_handler = on_stop_signal;
+  take_signals(kStopSignals, sa, saved.old_stop);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = on_continue;
+  sigaction(SIGCONT, &sa, &saved.old_continue);
+}
+
 void install_handlers() {
   struct sigaction sa = {};
   sigemptyset(&sa.sa_mask);
@@ -127,6 +240,7 @@ void install_handlers() {
   sa.sa_flags = 0;
   sa.sa_handler = on_resize;
   sigaction(SIGWINCH, &sa, &saved.old_winch);
+  install_job_control_handlers();
 
   sigset_t winch;
   sigemptyset(&winch);
@@ -143,20 +257,23 @@ void install_handlers() {
 void remove_handlers() {
   give_signals_back(kFatalSignals, saved.old_fatal);
   give_signals_back(kCrashSignals, saved.old_crash);
+  give_signals_back(kStopSignals, saved.old_stop);
+  sigaction(SIGCONT, &saved.old_continue, nullptr);
   remove_signal_stack();
   sigaction(SIGWINCH, &saved.old_winch, nullptr);
   sigprocmask(SIG_SETMASK, &saved.old_mask, nullptr);
 }
 
-// Raw mode: bytes as typed, no echo, no signals from the keyboard, no flow control, no CR to
-// LF translation (Enter is CR, Ctrl-J is LF: two different keys).
-termios raw_mode(termios mode) {
-  mode.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | PARMRK);
-  mode.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  mode.c_cflag |= CS8;
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  return mode;
+// Takes the terminal if it is not taken and the process may (a job in the background takes it
+// once it is brought to the foreground), with the job control signals held off meanwhile, so
+// that a SIGCONT cannot take it as well; whether it did.
+bool take_terminal_now(int when) {
+  sigset_t held_off = job_control_signals(), old;
+  sigprocmask(SIG_BLOCK, &held_off, &old);
+  bool take = saved.held && !saved.active && in_foreground();
+  if (take) take_terminal(when);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return take;
 }
 
 bool is_linux_console() {
@@ -181,37 +298,36 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
       output_(is_linux_console()),
       sound_(SoundCard::open(), [this] { write_all("\a"); }) {
   if (!isatty(in_)) throw std::runtime_error("TALVEX must be started in a terminal");
-  if (saved.active) throw std::runtime_error("the terminal is already taken over");
+  if (saved.held) throw std::runtime_error("the terminal is already taken over");
   termios mode{};
   if (tcgetattr(in_, &mode) != 0) throw std::runtime_error("cannot read the terminal's mode");
 
   // The key protocols are left out on the Linux console, which knows neither.
   bool protocols = !output_.linux_console();
+  std::string take_over = std::string(kTakeOver) + std::string(protocols ? kKeyProtocolsOn : "");
   std::string give_back = std::string(protocols ? kKeyProtocolsOff : "") + std::string(kGiveBack);
   saved.in = in_;
   saved.out = out_;
   saved.mode = mode;
+  std::memcpy(saved.take_over, take_over.data(), take_over.size());
+  saved.take_over_size = take_over.size();
   std::memcpy(saved.give_back, give_back.data(), give_back.size());
   saved.give_back_size = give_back.size();
   install_handlers();
-  saved.active = 1;
-
-  termios raw = raw_mode(mode);
-  tcsetattr(in_, TCSAFLUSH, &raw);
-  write_all(std::string(kTakeOver) + std::string(protocols ? kKeyProtocolsOn : ""));
+  saved.held = 1;
+  take_terminal_now(TCSAFLUSH);
   apply_resize();
 }
 
 TerminalBackend::~TerminalBackend() {
+  saved.held = 0;
   restore_terminal();
   remove_handlers();
 }
 
 void TerminalBackend::present(const ScreenImage& image) {
   shown_ = image;
-  buffer_.clear();
-  output_.render(image, buffer_);
-  write_all(buffer_);
+  if (!catch_up()) draw();
 }
 
 int TerminalBackend::read_key(int timeout_hundredths) {
@@ -224,6 +340,7 @@ int TerminalBackend::read_key(int timeout_hundredths) {
       take(decoded);
     }
     if (!keys_.empty()) {
+      let_signals_in();
       int key = keys_.front();
       keys_.pop_front();
       return key;
@@ -247,15 +364,8 @@ void TerminalBackend::take(const std::vector<int>& decoded) {
 }
 
 void TerminalBackend::wait_input(Clock::time_point until) {
-  auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-  wait = std::max<decltype(wait)>(0, wait);
-  timespec ts{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
-  pollfd fd{in_, POLLIN, 0};
-  int ready = ppoll(&fd, 1, &ts, &saved.wait_mask);
-  if (resized) {
-    resized = 0;
-    apply_resize();
-  }
+  int ready = wait_ready(until);
+  catch_up();
   if (ready <= 0) return;  // time is up, or a signal came
 
   char bytes[512];
@@ -268,17 +378,65 @@ void TerminalBackend::wait_input(Clock::time_point until) {
   esc_deadline_ = Clock::now() + std::chrono::milliseconds(kEscTimeoutMs);
 }
 
+// SIGCONT is held off from the last look at the flags until ppoll, so that a resume cannot slip
+// in between and leave the wait to run its course with the screen not drawn.
+//
+// While the terminal is given back (a job in the background) the input is the shell's: it is not
+// read, which would stop the job (SIGTTIN) and race the shell for it, and the wait is cut short
+// to look again soon whether the job is in the foreground.
+int TerminalBackend::wait_ready(Clock::time_point until) {
+  sigset_t resume, old;
+  sigemptyset(&resume);
+  sigaddset(&resume, SIGCONT);
+  sigprocmask(SIG_BLOCK, &resume, &old);
+  catch_up();
+  bool given_back = saved.held && !saved.active;
+  if (given_back) until = std::min(until, Clock::now() + kForegroundCheck);
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  wait = std::max<decltype(wait)>(0, wait);
+  timespec ts{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
+  pollfd fd{in_, POLLIN, 0};
+  int ready = ppoll(given_back ? nullptr : &fd, given_back ? 0 : 1, &ts, &saved.wait_mask);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return ready;
+}
+
+void TerminalBackend::let_signals_in() {
+  timespec no_time{};
+  ppoll(nullptr, 0, &no_time, &saved.wait_mask);
+  catch_up();
+}
+
+// A job brought to the foreground without a SIGCONT (fg to a job running in the background)
+// takes the terminal here.
+bool TerminalBackend::catch_up() {
+  if (!saved.active && take_terminal_now(TCSANOW)) resumed = 1;
+  if (!resized && !resumed) return false;
+  resized = 0;
+  resumed = 0;
+  apply_resize();
+  return true;
+}
+
 void TerminalBackend::apply_resize() {
   winsize size{};
   if (ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     output_.resize(size.ws_row, size.ws_col);
   else
     output_.resize(kRows, kCols);
-  if (shown_) present(*shown_);
+  draw();
 }
 
+void TerminalBackend::draw() {
+  if (!shown_ || !saved.active) return;
+  buffer_.clear();
+  output_.render(*shown_, buffer_);
+  write_all(buffer_);
+}
+
+// Nothing is written while the terminal is given back: it belongs to the shell then.
 void TerminalBackend::write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
+  while (!bytes.empty() && saved.active) {
     ssize_t n = write(out_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // a terminal that takes nothing more: the screen is lost anyway
@@ -298,5 +456,7 @@ int32_t TerminalBackend::today() {
 }
 
 void TerminalBackend::tone(int hz, int hundredths) { sound_.tone(hz, hundredths); }
+
+void TerminalBackend::beep(int hz, int hundredths) { sound_.beep(hz, hundredths); }
 
 }  // namespace talvex::console

@@ -2,8 +2,9 @@
 // Ctrl-C included, reaches the program), the alternate screen, the kitty keyboard flags and xterm
 // modifyOtherKeys (terminals that know neither ignore them). The destructor gives it back as it
 // was; so does a SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGABRT, which then ends the program, a crash
-// (SIGSEGV, SIGBUS, SIGFPE, SIGILL), which then goes on as it would have, and exit(). A resize
-// (SIGWINCH) redraws the screen.
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL), which then goes on as it would have, and exit(). A stop
+// (SIGTSTP, SIGTTIN, SIGTTOU) gives it back before the process stops and SIGCONT takes it again;
+// the screen is then drawn in full, as after a resize (SIGWINCH).
 #pragma once
 #include <chrono>
 #include <deque>
@@ -32,6 +33,7 @@ class TerminalBackend final : public Backend {
   int32_t clock() override;
   int32_t today() override;
   void tone(int hz, int hundredths) override;
+  void beep(int hz, int hundredths) override;
   void nap() override;
 
  private:
@@ -39,7 +41,16 @@ class TerminalBackend final : public Backend {
 
   // Waits at most until for input and decodes it; handles a resize that comes meanwhile.
   void wait_input(Clock::time_point until);
+  // ppoll for input until then with SIGWINCH and SIGCONT let through; its result.
+  int wait_ready(Clock::time_point until);
+  // Lets a pending resize in without waiting, so that queued keys do not hold it off.
+  void let_signals_in();
+  // Draws the screen in full after a resize or after the terminal was taken again; whether it did.
+  bool catch_up();
+  // Reads the terminal's size and draws the last image in full.
   void apply_resize();
+  // Sends the last image, unless the terminal is given back.
+  void draw();
   // Queues decoded keys, or drops them while the screen cannot be shown.
   void take(const std::vector<int>& decoded);
   void write_all(std::string_view bytes);

@@ -1,6 +1,7 @@
 // talvex_console_demo: a screen of the console on the terminal backend, for the end-to-end tests
 // and for trying a terminal by hand. It shows a frame, coloured texts and code-page-437 glyphs,
-// and echoes the code of every key it reads, numbered; Ctrl-Esc or q ends it.
+// and echoes the code of every key it reads, numbered; Ctrl-Esc or q ends it. The key # is
+// refused with the beep, as a field refuses a character: neither counted nor echoed.
 //
 // talvex_console_demo --crash=KIND makes the key ! crash it, for the tests of the terminal given
 // back on a crash: segv (a write through a null pointer), bus (a read past the end of a mapped
@@ -35,7 +36,7 @@ void draw(Console& con) {
   con.write(6, 3, "RED ON GREY", attr(4, 7));
   con.write(6, 16, "BLUE ON BLACK", attr(1, 0));
   con.write(6, 31, "BRIGHT WHITE ON RED", attr(15, 4));
-  con.write(8, 3, "Press keys; Ctrl-Esc or q ends.", attr(7, 1));
+  con.write(8, 3, "Press keys; Ctrl-Esc or q ends, # is refused.", attr(7, 1));
 }
 
 void echo(Console& con, int count, int key) {
@@ -99,11 +100,12 @@ int main(int argc, char** argv) {
     talvex::console::TerminalBackend backend;
     Console con(backend);
     draw(con);
-    for (int count = 1;; ++count) {
+    for (int count = 1;;) {
       int key = con.wait_key();
       if (key == talvex::keys::kCtrlEsc || key == 'q') break;
       if (key == '!' && crash) crash();
-      echo(con, count, key);
+      if (key == '#') con.tone();
+      else echo(con, count++, key);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "talvex_console_demo: %s\n", e.what());
