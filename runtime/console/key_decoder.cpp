@@ -327,7 +327,12 @@ void KeyDecoder::decode(bool complete, std::vector<int>& out) {
   std::string_view rest = pending_;
   size_t pos = 0;
   while (pos < rest.size()) {
-    Step step = parse(rest.substr(pos), complete);
+    // No terminal sends a sequence longer than kMaxHeld bytes: one still unfinished there is
+    // taken as it stands at that length, however the bytes were split into reads, instead of
+    // being held and scanned again at every read.
+    std::string_view view = rest.substr(pos, kMaxHeld);
+    Step step = parse(view, complete);
+    if (step.used == 0 && view.size() == kMaxHeld) step = parse(view, true);
     if (step.used == 0) break;
     pos += step.used;
     bind(fold(step.event), out);

@@ -17,6 +17,9 @@ namespace talvex::console {
 // How long an unfinished escape sequence may wait for its next byte before it is taken as it
 // stands (a lone Esc is the Esc key): terminals send a sequence in one write, people are slower.
 constexpr int kEscTimeoutMs = 50;
+// The longest sequence taken: one still unfinished at this length is taken as it stands, as at a
+// timeout.
+constexpr size_t kMaxHeld = 128;
 
 class KeyDecoder {
  public:

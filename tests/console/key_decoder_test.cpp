@@ -201,6 +201,21 @@ TEST(KeyDecoder, EscapeTimeout) {
   d.feed("[A", got);  // after the timeout: Esc, then plain characters
   EXPECT_EQ(got, (std::vector<int>{keys::kEsc, '[', 'A'}));
 
+  // A sequence that never ends is taken as it stands once it holds more than any terminal sends,
+  // instead of being held and scanned again at every read: the same keys whether it comes in
+  // one read or byte by byte, nothing held after it, and what follows decodes as usual.
+  std::string endless = "\x1b[" + std::string(10 * kMaxHeld, '1');
+  KeyDecoder whole, bytewise;
+  std::vector<int> at_once, one_by_one;
+  whole.feed(endless, at_once);
+  for (char c : endless) bytewise.feed(std::string_view(&c, 1), one_by_one);
+  EXPECT_EQ(at_once, one_by_one);
+  EXPECT_FALSE(whole.waiting());
+  EXPECT_FALSE(bytewise.waiting());
+  at_once.clear();
+  whole.feed("\x1b[A", at_once);
+  EXPECT_EQ(at_once, std::vector<int>{keys::kUp});
+
   got.clear();
   d.feed("\x06", got);  // the F-key binding waits for no timeout
   EXPECT_FALSE(d.waiting());
