@@ -1,9 +1,24 @@
 // The fields and keys of the five reference files.
 #include "data/reference.h"
 
+#include "runtime/text/strings.h"
+
 namespace talvex::data {
 
 using files::KeyKind;
+
+std::string equipment_line(const EquipmentRecord& e, std::string_view watts_unit) {
+  std::string s(text::clip(e.RADIO));
+  s += ", ";
+  s += text::clip(e.MICROPHONE);
+  s += ", ";
+  s += text::clip(e.AMPLIFIER);
+  s += " " + std::to_string(e.OUTPUT_WATTS);
+  s += watts_unit;
+  s += ", ";
+  s += text::clip(e.ANTENNA);
+  return s;
+}
 
 CountryFile::CountryFile(files::Session& session) : RecordFile(session, "COUNTRY") {
   short_field("ID", ID);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "runtime/files/record_file.h"
 
@@ -67,6 +68,10 @@ struct EquipmentRecord {
   int16_t OUTPUT_WATTS = 0;
   std::string ANTENNA;
 };
+
+// A set on one line as the forms describe it: "Radio, Microphone, Amplifier 4<unit>, Antenna",
+// each text without its trailing blanks; a cleared set leaves the separators and the 0.
+std::string equipment_line(const EquipmentRecord& e, std::string_view watts_unit);
 
 class EquipmentFile : public EquipmentRecord, public files::RecordFile {
  public:

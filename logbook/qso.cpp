@@ -91,16 +91,7 @@ int32_t latest_contact(data::Program& p, std::string_view callsign) {
   return find_latest_contact(p, callsign) ? p.LOG.QSO_ID : 0;
 }
 
-std::string equipment_summary(const data::EquipmentRecord& e) {
-  std::string s(text::clip(e.RADIO));
-  s += ", ";
-  s += text::clip(e.MICROPHONE);
-  s += ", ";
-  s += text::clip(e.AMPLIFIER);
-  s += " " + std::to_string(e.OUTPUT_WATTS) + " Watts, ";
-  s += text::clip(e.ANTENNA);
-  return s;
-}
+std::string equipment_summary(const data::EquipmentRecord& e) { return data::equipment_line(e, " Watts"); }
 
 void refresh_frequency(data::Program& p) {
   p.FRQ.FREQUENCY = p.LOG.FREQUENCY;

@@ -39,14 +39,7 @@ bool read_default_equipment(data::Program& p) { return data::read_equipment(p, p
 std::string equipment_description(const data::Program& p) {
   const data::EquipmentRecord& e = p.EQU;
   if (p.SYS.DEF_EQUIPMENT == 0 || e.ID != p.SYS.DEF_EQUIPMENT) return "";
-  std::string s(text::clip(e.RADIO));
-  s += ", ";
-  s += text::clip(e.MICROPHONE);
-  s += ", ";
-  s += text::clip(e.AMPLIFIER);
-  s += " " + std::to_string(e.OUTPUT_WATTS) + ", ";
-  s += text::clip(e.ANTENNA);
-  return s;
+  return data::equipment_line(e, "");
 }
 
 // The form chooses its request from what the file holds and says it at once.
