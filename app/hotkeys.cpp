@@ -5,11 +5,12 @@
 // as the last key and opens the table, or only beeps when that table is already in front, which
 // it tells by the tag shown at the table's place on the screen.
 #include <array>
+#include <type_traits>
 
 #include "app/shell.h"
+#include "data/kept_record.h"
 #include "reference/procedures.h"
 #include "runtime/console/keys.h"
-#include "runtime/files/error.h"
 #include "services/messages.h"
 
 namespace talvex {
@@ -20,21 +21,15 @@ namespace {
 // and the table browses even when the screen beneath is a lookup.
 template <auto File, class Record, void (*Table)(data::Program&)>
 void run_over(data::Program& p) {
-  auto& file = p.*File;
-  Record kept = file;
-  int32_t current = file.record_number();
+  data::KeptRecord<std::remove_reference_t<decltype(p.*File)>, Record> kept(p.*File);
   data::KeptAction action(p, data::DONE);
   Table(p);
-  file.read(current);
-  if (file.error_code() != files::NO_ERROR) {
-    // The table removed the screen's record: none is current, so that no write lands on the
-    // record the table read last. A change beneath now stores its record anew; a delete has
-    // nothing left to do.
-    file.read(0);
+  if (!kept.put_back()) {
+    // The table removed the screen's record: a change beneath now stores its record anew; a
+    // delete has nothing left to do.
     if (action.kept() == data::CHANGE) action.answer(data::ADD);
     else if (action.kept() == data::DELETE) action.answer(data::DONE);
   }
-  static_cast<Record&>(file) = kept;
 }
 
 struct HotKey {

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "data/kept_record.h"
 #include "engines/report.h"
 #include "engines/skeleton.h"
 #include "printing/contact.h"
@@ -112,27 +113,11 @@ void print_contacts(data::Program& p, engines::ReportRun& run) {
   abandoned(p);
 }
 
-// Gives the logbook buffer and position back as they were when the listing started.
-class KeptContact {
- public:
-  explicit KeptContact(data::Program& p) : p_(p), record_(p.LOG.record_number()), buffer_(p.LOG) {}
-  ~KeptContact() {
-    p_.LOG.read(record_);
-    static_cast<data::LogRecord&>(p_.LOG) = buffer_;
-  }
-  KeptContact(const KeptContact&) = delete;
-  KeptContact& operator=(const KeptContact&) = delete;
-
- private:
-  data::Program& p_;
-  int32_t record_;
-  data::LogRecord buffer_;
-};
-
 }  // namespace
 
 void RPTLOG(data::Program& p) {
-  KeptContact kept(p);
+  // The logbook buffer and position given back as they were when the listing started.
+  data::KeptRecord<data::LogFile, data::LogRecord> kept(p.LOG);
   HeaderText h;
   engines::Printout out;
   out.setting = &p.SYS.RPT_LOG;
