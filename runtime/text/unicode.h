@@ -1,0 +1,30 @@
+// Unicode beyond code page 437: composed form, the cells a character takes on a terminal and
+// letter case. The character data comes from utf8proc, so no tables are kept here.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace talvex::text {
+
+// utf8 in composed form (NFC): "e" followed by a combining acute accent becomes one "é".
+// Invalid sequences become '?', as everywhere else text is decoded.
+std::string nfc(std::string_view utf8);
+
+// The cells u takes on a terminal: 1 for most, 2 for East Asian wide forms, 0 for combining
+// marks, controls and unassigned code points.
+int cell_width(char32_t u);
+
+// Whether a field keeps u: it takes exactly one cell.
+bool is_one_cell(char32_t u);
+
+// u by Unicode's simple case folding (one code point to one): Ø and ø both give ø, Σ, σ and ς
+// give σ. Characters without a one-to-one folding are their own.
+char32_t fold_case(char32_t u);
+
+// The capital letter of u where Unicode gives one (ø gives Ø), else u itself.
+char32_t to_upper(char32_t u);
+
+// The number of characters (code points) in utf8.
+size_t utf8_length(std::string_view utf8);
+
+}  // namespace talvex::text
