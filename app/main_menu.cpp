@@ -33,6 +33,7 @@ void draw_main_screen(console::Console& con) {
   con.write(14, 55, "especially designed for", kPanelAttr);
   con.write(15, 58, "the 11 Meter Band.", kPanelAttr);
   con.write(23, 18, "Press F1 for Help.", kLabelAttr);
+  if (!con.tells_ctrl_keys()) con.write(24, 18, console::kCtrlKeysNote, kLabelAttr);
 }
 
 // The station panel: labels, and display fields over the settings and country buffers.

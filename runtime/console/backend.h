@@ -57,6 +57,10 @@ class Backend {
   // already moves with every poll, so it does nothing here.
   virtual void nap() {}
 
+  // Whether Ctrl-Enter and Ctrl-Esc arrive as keys of their own; where not, they come as Enter and
+  // Esc, and the operator is told to use their second bindings, Ctrl-J and Ctrl-Q.
+  virtual bool tells_ctrl_keys() const { return true; }
+
   // A tone of hz for hundredths; below 100 Hz a silent pause of that length. Returns when done,
   // after the tone that was sounding: the tones of a signal keep their order and timing.
   virtual void tone(int hz, int hundredths) = 0;

@@ -132,6 +132,10 @@ class Console {
   int32_t clock() { return backend_.clock(); }
   int32_t today() { return backend_.today(); }
 
+  // Whether the terminal sends Ctrl-Enter and Ctrl-Esc as keys of their own. Where it does not,
+  // the main menu and the help's KEYS topic show kCtrlKeysNote.
+  bool tells_ctrl_keys() const { return backend_.tells_ctrl_keys(); }
+
  private:
   friend class Layout;
   friend class Window;
@@ -176,6 +180,9 @@ class Console {
   bool end_done_ = false;
   std::filesystem::path help_file_ = "TALVEX.HLP";
 };
+
+// Where the terminal sends Ctrl-Enter as Enter and Ctrl-Esc as Esc: the keys that do their work.
+inline constexpr std::string_view kCtrlKeysNote = "This terminal: Ctrl-J for Ctrl-Enter, Ctrl-Q for Ctrl-Esc.";
 
 // Runs the program's start procedure; catches ProgramEnd; runs the end procedure once.
 void run_program(Console& con, const std::function<void()>& start);

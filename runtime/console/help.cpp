@@ -55,6 +55,11 @@ HelpTopic read_help(const std::filesystem::path& file, std::string_view key) {
 
 void Console::help(std::string_view key) {
   HelpTopic topic = read_help(help_file_, key);
+  if (key == "KEYS" && !tells_ctrl_keys() && !topic.lines.empty()) {
+    // Under the topic's title: what this terminal needs.
+    auto after_title = topic.lines.begin() + 1;
+    topic.lines.insert(after_title, {"", std::string(kCtrlKeysNote)});
+  }
   DialogScope scope(*this);
   Window w(*this, kHelpRow, kHelpCol, kHelpRows, kHelpCols, kAttr);
   w.frame(FrameStyle::Single);

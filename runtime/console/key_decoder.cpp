@@ -176,6 +176,8 @@ Event csi_event(std::string_view params, char final) {
     case '^': e = lookup(kTildeKeys, p[0]); mods |= kCtrl; break;
     case '$': e = lookup(kTildeKeys, p[0]); mods |= kShift; break;
     case '@': e = lookup(kTildeKeys, p[0]); mods |= kCtrl | kShift; break;
+    // st sends Ins as CSI 4 h while the keypad is not in application mode.
+    case 'h': e = p.size() == 1 && p[0] == 4 ? Event{keys::kIns} : Event{}; break;
     default: e = lookup(kCsiFinals, final); break;
   }
   e.mods |= mods;
@@ -244,10 +246,21 @@ Step parse_utf8(std::string_view s, bool complete) {
 
 Step parse(std::string_view s, bool complete);
 
+// A device control string the terminal sends in answer to a query (ESC P, a digit or one of
+// > ! + $ = |, text, ESC \), one that comes after its wait at start: swallowed whole. ESC P
+// followed by anything else, or by nothing in time, is Alt-P.
+Step parse_device_string(std::string_view s, bool complete) {
+  if (s.size() == 2) return complete ? Step{2, {'P', kAlt}} : Step{};
+  if (std::string_view("0123456789>!+$=|").find(s[2]) == std::string_view::npos) return {2, {'P', kAlt}};
+  size_t end = s.find("\x1b\\", 2);
+  return end == std::string_view::npos ? unfinished(s, complete) : Step{end + 2, {}};
+}
+
 // ESC followed by something: a sequence, or Alt with the next key.
 Step parse_escape(std::string_view s, bool complete) {
   if (s.size() == 1) return complete ? Step{1, {keys::kEsc}} : Step{};
   if (s[1] == '[') return parse_csi(s, complete);
+  if (s[1] == 'P') return parse_device_string(s, complete);
   if (s[1] == 'O') return parse_ss3(s, complete);
   if (s[1] == kEscByte) {
     // ESC ESC [ / ESC ESC O: a sequence with Alt (rxvt); otherwise the first ESC is Esc.

@@ -39,6 +39,11 @@ class ScriptBackend : public Backend {
   // Start time and date of the virtual clock.
   ScriptBackend& at(int hours, int minutes, int seconds = 0);
   ScriptBackend& on(int year, int month, int day);
+  // A terminal that sends Ctrl-Enter and Ctrl-Esc as Enter and Esc (the default tells them apart).
+  ScriptBackend& without_ctrl_keys() {
+    tells_ctrl_keys_ = false;
+    return *this;
+  }
 
   // --- Steps, in the order the program is to meet them.
   ScriptBackend& key(int code);
@@ -72,6 +77,7 @@ class ScriptBackend : public Backend {
   void tone(int hz, int hundredths) override;
   // Recorded among the tones, but takes no time: the program does not wait for a beep.
   void beep(int hz, int hundredths) override { tones_.push_back({hz, hundredths}); }
+  bool tells_ctrl_keys() const override { return tells_ctrl_keys_; }
 
  private:
   struct Step {
@@ -91,6 +97,7 @@ class ScriptBackend : public Backend {
   int64_t idle_ = 0;     // virtual hundredths polled in a row with an empty script
   int32_t start_day_ = 0;
   int polls_ = 0;
+  bool tells_ctrl_keys_ = true;
 };
 
 }  // namespace talvex::console

@@ -44,10 +44,12 @@
 namespace talvex::console {
 namespace {
 
-// Alternate screen on; kitty keyboard flags "disambiguate" pushed; modifyOtherKeys level 2.
+// Alternate screen on; the cursor keys and the keypad in application mode, and back, as
+// terminfo's smkx and rmkx do (not on the Linux console, whose keys need neither). The key
+// protocols the terminal answers to are added after the start-up queries.
 constexpr std::string_view kTakeOver = "\x1b[?1049h";
-constexpr std::string_view kKeyProtocolsOn = "\x1b[>1u\x1b[>4;2m";
-constexpr std::string_view kKeyProtocolsOff = "\x1b[<u\x1b[>4;0m";
+constexpr std::string_view kKeypadOn = "\x1b[?1h\x1b=";
+constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";
 constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
@@ -276,9 +278,24 @@ bool take_terminal_now(int when) {
   return take;
 }
 
-bool is_linux_console() {
-  const char* term = std::getenv("TERM");
-  return term && std::strncmp(term, "linux", 5) == 0;
+std::string_view env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool is_linux_console() { return env("TERM").starts_with("linux"); }
+
+// Adds bytes to what takes the terminal and what gives it back (in front: undone first), with
+// the job control signals held off, whose handlers use them.
+void add_settings(std::string_view on, std::string_view off) {
+  sigset_t held_off = job_control_signals(), old;
+  sigprocmask(SIG_BLOCK, &held_off, &old);
+  std::memcpy(saved.take_over + saved.take_over_size, on.data(), on.size());
+  saved.take_over_size += on.size();
+  std::memmove(saved.give_back + off.size(), saved.give_back, saved.give_back_size);
+  std::memcpy(saved.give_back, off.data(), off.size());
+  saved.give_back_size += off.size();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 tm local_now(long* nanoseconds) {
@@ -302,10 +319,9 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
   termios mode{};
   if (tcgetattr(in_, &mode) != 0) throw std::runtime_error("cannot read the terminal's mode");
 
-  // The key protocols are left out on the Linux console, which knows neither.
-  bool protocols = !output_.linux_console();
-  std::string take_over = std::string(kTakeOver) + std::string(protocols ? kKeyProtocolsOn : "");
-  std::string give_back = std::string(protocols ? kKeyProtocolsOff : "") + std::string(kGiveBack);
+  bool keypad = !output_.linux_console();
+  std::string take_over = std::string(kTakeOver) + std::string(keypad ? kKeypadOn : "");
+  std::string give_back = std::string(keypad ? kKeypadOff : "") + std::string(kGiveBack);
   saved.in = in_;
   saved.out = out_;
   saved.mode = mode;
@@ -316,7 +332,58 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
   install_handlers();
   saved.held = 1;
   take_terminal_now(TCSAFLUSH);
+  std::string typed = negotiate();
   apply_resize();
+  std::vector<int> decoded;
+  decoder_.feed(typed, decoded);
+  take(decoded);
+}
+
+// The Linux console answers none of the queries and has its own colours: it is not asked. A job
+// started in the background does not ask either (its terminal is the shell's): it goes on with
+// the 16 colours and no key protocol.
+std::string TerminalBackend::negotiate() {
+  AnswerReader reader;
+  if (!output_.linux_console() && saved.active) {
+    ask(reader, kFirstQueries);
+    if (wants_second_round(reader.answers())) {
+      reader.next_round();
+      ask(reader, kSecondQueries);
+    }
+  }
+  reader.finish();
+  const TerminalAnswers& answers = reader.answers();
+  if (!output_.linux_console()) {
+    KeyProtocols protocols = key_protocols(answers, !env("TMUX").empty());
+    add_settings(protocols.on, protocols.off);
+    write_all(protocols.on);
+    tells_ctrl_keys_ = protocols.tells_ctrl_keys;
+  }
+  output_.set_colour_mode(colour_mode({.forced = env("TALVEX_COLORS"),
+                                       .colorterm = env("COLORTERM"),
+                                       .term = env("TERM"),
+                                       .colours = answers.colours,
+                                       .linux_console = output_.linux_console()}));
+  return reader.take_keys();
+}
+
+// Sends one round of queries and reads until its fence comes or the wait is over.
+void TerminalBackend::ask(AnswerReader& reader, std::string_view queries) {
+  write_all(queries);
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
+  while (!reader.answers().fenced) {
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (wait <= 0) return;
+    pollfd fd{in_, POLLIN, 0};
+    int ready = poll(&fd, 1, static_cast<int>(wait));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    char bytes[512];
+    ssize_t n = read(in_, bytes, sizeof bytes);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return;
+    reader.feed(std::string_view(bytes, static_cast<size_t>(n)));
+  }
 }
 
 TerminalBackend::~TerminalBackend() {

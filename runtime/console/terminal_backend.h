@@ -1,6 +1,7 @@
 // The console on a real terminal. Construction takes the terminal over: raw mode (every key,
-// Ctrl-C included, reaches the program), the alternate screen, the kitty keyboard flags and xterm
-// modifyOtherKeys (terminals that know neither ignore them). The destructor gives it back as it
+// Ctrl-C included, reaches the program), the alternate screen, the keypad's application mode, and
+// after asking the terminal what it supports (terminal_probe.h), the key protocol it answers to
+// (kitty keyboard flags or xterm modifyOtherKeys) and its colours. The destructor gives it back as it
 // was; so does a SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGABRT, which then ends the program, a crash
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL), which then goes on as it would have, and exit(). A stop
 // (SIGTSTP, SIGTTIN, SIGTTOU) gives it back before the process stops and SIGCONT takes it again;
@@ -16,6 +17,7 @@
 #include "runtime/console/key_decoder.h"
 #include "runtime/console/sound.h"
 #include "runtime/console/terminal_output.h"
+#include "runtime/console/terminal_probe.h"
 
 namespace talvex::console {
 
@@ -35,9 +37,15 @@ class TerminalBackend final : public Backend {
   void tone(int hz, int hundredths) override;
   void beep(int hz, int hundredths) override;
   void nap() override;
+  bool tells_ctrl_keys() const override { return tells_ctrl_keys_; }
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  // Asks the terminal what it supports and switches on what it answers to; returns the bytes
+  // typed meanwhile, for the key decoder.
+  std::string negotiate();
+  void ask(AnswerReader& reader, std::string_view queries);
 
   // Waits at most until for input and decodes it; handles a resize that comes meanwhile.
   void wait_input(Clock::time_point until);
@@ -64,6 +72,7 @@ class TerminalBackend final : public Backend {
   Clock::time_point esc_deadline_;    // when a held unfinished sequence is taken as it stands
   std::string buffer_;
   Sound sound_;
+  bool tells_ctrl_keys_ = false;
 };
 
 }  // namespace talvex::console

@@ -22,7 +22,59 @@ void append_number(std::string& out, int n) { out += std::to_string(n); }
 int fg_code(int colour) { return (colour < 8 ? 30 : 90) + kAnsiOfPc[colour & 7]; }
 int bg_code(int colour) { return (colour < 8 ? 40 : 100) + kAnsiOfPc[colour & 7]; }
 
+int distance(Rgb a, Rgb b) {
+  return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
+
+constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+
+// One half of a colour code: SGR 38/48 with the palette entry or the RGB value, or 30../40..
+void append_colour(std::string& out, int colour, bool foreground, ColourMode mode) {
+  if (mode == ColourMode::indexed16) {
+    append_number(out, foreground ? fg_code(colour) : bg_code(colour));
+    return;
+  }
+  out += foreground ? "38;" : "48;";
+  const Rgb& c = kPcColours[static_cast<size_t>(colour)];
+  if (mode == ColourMode::palette256) {
+    out += "5;";
+    append_number(out, nearest_256(c));
+    return;
+  }
+  out += "2;";
+  append_number(out, c.r);
+  out += ';';
+  append_number(out, c.g);
+  out += ';';
+  append_number(out, c.b);
+}
+
 }  // namespace
+
+int nearest_256(Rgb c) {
+  int best = 16, best_distance = distance(c, {0, 0, 0});
+  for (int i = 16; i < 256; ++i) {
+    Rgb entry{};
+    if (i < 232) {
+      int n = i - 16;
+      entry = {kCubeLevels[static_cast<size_t>(n / 36)], kCubeLevels[static_cast<size_t>(n / 6 % 6)],
+               kCubeLevels[static_cast<size_t>(n % 6)]};
+    } else {
+      int grey = 8 + 10 * (i - 232);
+      entry = {grey, grey, grey};
+    }
+    if (int d = distance(c, entry); d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+void TerminalOutput::set_colour_mode(ColourMode mode) {
+  colour_mode_ = mode;
+  invalidate();
+}
 
 void TerminalOutput::resize(int rows, int cols) {
   rows_ = rows;
@@ -142,7 +194,7 @@ void TerminalOutput::set_attr(uint8_t attr, std::string& out) {
   int fg = attr & 0x0F;
   int bg = attr >> 4;
   out += "\x1b[";
-  if (linux_console_) {
+  if (linux_console_ && colour_mode_ == ColourMode::indexed16) {
     out += fg >= 8 ? "0;1;" : "0;";
     if (bg >= 8) out += "5;";
     append_number(out, fg_code(fg & 7));
@@ -151,9 +203,9 @@ void TerminalOutput::set_attr(uint8_t attr, std::string& out) {
   } else {
     bool fg_changes = !attr_ || (*attr_ & 0x0F) != fg;
     bool bg_changes = !attr_ || (*attr_ >> 4) != bg;
-    if (fg_changes) append_number(out, fg_code(fg));
+    if (fg_changes) append_colour(out, fg, true, colour_mode_);
     if (fg_changes && bg_changes) out += ';';
-    if (bg_changes) append_number(out, bg_code(bg));
+    if (bg_changes) append_colour(out, bg, false, colour_mode_);
   }
   out += 'm';
   attr_ = attr;

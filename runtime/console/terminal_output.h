@@ -5,19 +5,38 @@
 // The 25x80 screen is centred in a larger terminal; a smaller one gets a notice instead until it
 // is resized. Characters are code page 437 sent as UTF-8 (the control-range glyphs too); the PC
 // colours become ANSI colours, bright ones through 90-97/100-107, or on the Linux console through
-// bold and blink, which that console shows as bright foreground and background.
+// bold and blink, which that console shows as bright foreground and background. Where the
+// terminal takes more, the 16 PC colours go as their own RGB values or their nearest entries of
+// the 256-colour palette, so that a terminal's theme cannot change them.
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 
 #include "runtime/console/backend.h"
+#include "runtime/console/terminal_probe.h"
 
 namespace talvex::console {
+
+// The PC's 16 text colours as the PC screen showed them, and the 256-colour entry nearest each.
+struct Rgb {
+  int r, g, b;
+};
+inline constexpr std::array<Rgb, 16> kPcColours = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}}};
+// The entry of the 6x6x6 cube (16..231) or the grey ramp (232..255) nearest c; never 0..15,
+// which the terminal's theme defines.
+int nearest_256(Rgb c);
 
 class TerminalOutput {
  public:
   explicit TerminalOutput(bool linux_console = false) : linux_console_(linux_console) {}
   bool linux_console() const { return linux_console_; }
+  // How colours are sent from the next render on; the Linux console's own way is for 16.
+  void set_colour_mode(ColourMode mode);
 
   // The terminal's size in rows and columns; the next render draws everything anew.
   void resize(int rows, int cols);
@@ -39,6 +58,7 @@ class TerminalOutput {
   void set_attr(uint8_t attr, std::string& out);
 
   bool linux_console_;
+  ColourMode colour_mode_ = ColourMode::indexed16;
   int rows_ = kRows;
   int cols_ = kCols;
   int top_ = 0;  // terminal row and column (0-based) of the screen's first cell

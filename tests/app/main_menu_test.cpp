@@ -64,6 +64,29 @@ TEST_F(MainMenu, LayoutAndColours) {
   EXPECT_TRUE(script.done()) << script.remaining();
 }
 
+// Where the terminal sends Ctrl-Enter as Enter, the menu and the keys' help name Ctrl-J and
+// Ctrl-Q; where it tells them apart, the line stays blank.
+TEST_F(MainMenu, NamesTheSecondBindingsWhereTheTerminalNeedsThem) {
+  const std::string note = "This terminal: Ctrl-J for Ctrl-Enter, Ctrl-Q for Ctrl-Esc.";
+  auto shows_note = [note](const console::ScreenImage& s) {
+    for (int r = 1; r <= console::kRows; ++r)
+      if (s.text(r, 1, console::kCols).find(note) != std::string::npos) return true;
+    return false;
+  };
+  p.con.set_help_file(std::filesystem::path(TALVEX_SOURCE_DIR) / "TALVEX.HLP");
+  script.expect_text(24, 18, std::string(note.size(), ' ')).key(keys::kEsc);
+  MNUMAIN(p);
+  script.check("no note in the keys' help", [&](const console::ScreenImage& s) { return !shows_note(s); })
+      .key(keys::kEsc);
+  p.con.help("KEYS");
+
+  script.without_ctrl_keys().expect_text(24, 18, note).expect_attr(24, 18, 0x78, 58).key(keys::kEsc);
+  MNUMAIN(p);
+  script.check("the note in the keys' help", shows_note).key(keys::kEsc);
+  p.con.help("KEYS");
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
 TEST_F(MainMenu, PanelShowsTheStationAndItsCountry) {
   store_station("Norway", 0);
   store_country("NORWAY", 7);  // names compare without regard to case

@@ -90,6 +90,8 @@ TEST(KeyDecoder, LinuxConsoleAndRxvt) {
       {"\x1b[11^", {F(1) + keys::kCtrlF}},        {"\x1b[13$", {F(3) + keys::kShiftF}},
       {"\x1b[a", {keys::kUp}},                    {"\x1bOa", {}},
       {"\x1b[11@", {}},
+      // st with the keypad in normal mode: Ins is CSI 4 h (its Del, CSI P, is F1 elsewhere).
+      {"\x1b[4h", {keys::kIns}},                 {"\x1b[4;5h", {}},
       // Alt with a sequence: ESC in front.
       {"\x1b\x1b[A", {}},                         {"\x1b\x1b[11~", {F(1) + keys::kAltF}},
   };
@@ -173,6 +175,11 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowed) {
       {"\x1b[1;5Ax", {'x'}},    {"\x1b[12;9~y", {'y'}},
       // A sequence broken off by a new one, or by a key.
       {"\x1b[1\x1b[B", {keys::kDown}}, {"\x1b[1;\r", {keys::kEnter}},
+      // Answers to the start-up queries that come after their wait: device control strings
+      // too, where Alt-P with the text after it would have typed the answer into a field.
+      {"\x1b[>4;0m", {}},        {"\x1bP>|XTerm(379)\x1b\\a", {'a'}},
+      {"\x1bP1+r636f6c6f7273=323536\x1b\\", {}}, {"\x1bP0+r\x1b\\", {}},
+      {"\x1bPx", {keys::alt('P'), 'x'}},
   };
   check(cases);
 }

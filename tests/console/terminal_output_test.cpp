@@ -138,22 +138,33 @@ TEST(TerminalOutput, SmallChangesCostFewBytes) {
 }
 
 TEST(TerminalOutput, ColourCodes) {
+  using enum ColourMode;
   struct ColourCase {
     bool linux_console;
+    ColourMode mode;
     uint8_t attr;
     const char* sgr;
   };
   const ColourCase cases[] = {
-      {false, 0x07, "\x1b[37;40m"},  {false, 0x1F, "\x1b[97;44m"},
-      {false, 0x4E, "\x1b[93;41m"},  {false, 0x30, "\x1b[30;46m"},
-      {false, 0x62, "\x1b[32;43m"},  {false, 0xF5, "\x1b[35;107m"},
-      {false, 0x9C, "\x1b[91;104m"}, {true, 0x07, "\x1b[0;37;40m"},
-      {true, 0x1F, "\x1b[0;1;37;44m"}, {true, 0x9E, "\x1b[0;1;5;33;44m"},
-      {true, 0xC1, "\x1b[0;5;34;41m"},
+      {false, indexed16, 0x07, "\x1b[37;40m"},  {false, indexed16, 0x1F, "\x1b[97;44m"},
+      {false, indexed16, 0x4E, "\x1b[93;41m"},  {false, indexed16, 0x30, "\x1b[30;46m"},
+      {false, indexed16, 0x62, "\x1b[32;43m"},  {false, indexed16, 0xF5, "\x1b[35;107m"},
+      {false, indexed16, 0x9C, "\x1b[91;104m"}, {true, indexed16, 0x07, "\x1b[0;37;40m"},
+      {true, indexed16, 0x1F, "\x1b[0;1;37;44m"}, {true, indexed16, 0x9E, "\x1b[0;1;5;33;44m"},
+      {true, indexed16, 0xC1, "\x1b[0;5;34;41m"},
+      // The PC colours themselves: light cyan on cyan, brown, the greys.
+      {false, rgb, 0x3B, "\x1b[38;2;85;255;255;48;2;0;170;170m"},
+      {false, rgb, 0x68, "\x1b[38;2;85;85;85;48;2;170;85;0m"},
+      {false, palette256, 0x3B, "\x1b[38;5;87;48;5;37m"},
+      {false, palette256, 0x07, "\x1b[38;5;248;48;5;16m"},
+      {false, palette256, 0x68, "\x1b[38;5;240;48;5;130m"},
+      {false, palette256, 0xF9, "\x1b[38;5;63;48;5;231m"},
+      {true, rgb, 0x1F, "\x1b[38;2;255;255;255;48;2;0;0;170m"},  // forced there
   };
   for (const ColourCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.attr));
     TerminalOutput output(c.linux_console);
+    output.set_colour_mode(c.mode);
     ScreenImage image;
     for (Cell& cell : image.cells) cell.attr = c.attr;
     std::string bytes;
@@ -162,6 +173,10 @@ TEST(TerminalOutput, ColourCodes) {
     std::string row1 = std::string("\x1b[0m\x1b[2J\x1b[H") + c.sgr + std::string(kCols, ' ');
     EXPECT_EQ(bytes.substr(0, row1.size() + 4), row1 + "\x1b[2H");
   }
+
+  // Each PC colour's nearest palette entry lies on the cube or the grey ramp, never 0..15.
+  const int nearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(nearest_256(kPcColours[i]), nearest[i]) << i;
 
   Rendered s;  // only the part that changes is sent
   s.image.at(1, 1).attr = 0x17;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "runtime/console/keys.h"
 #include "tests/e2e/tmux_session.h"
@@ -36,6 +37,32 @@ void send(TmuxSession& tmux, const SentKey& key) {
   }
 }
 
+// The PC colours red (4) on grey (7), blue (1) on black and bright white on red, in each colour
+// mode the operator can force, as tmux shows them again.
+TEST(ConsoleDemoInTmux, ColoursInEachMode) {
+  struct ModeCase {
+    const char* mode;
+    std::vector<std::string> shown;
+  };
+  const ModeCase cases[] = {
+      {"16", {"\x1b[31m\x1b[47mRED ON GREY", "\x1b[34m\x1b[40mBLUE ON BLACK",
+              "\x1b[97m\x1b[41mBRIGHT WHITE ON RED"}},
+      {"256", {"\x1b[38;5;124m\x1b[48;5;248mRED ON GREY", "\x1b[38;5;19m\x1b[48;5;16mBLUE ON BLACK",
+               "\x1b[38;5;231m\x1b[48;5;124mBRIGHT WHITE ON RED"}},
+      {"24bit", {"\x1b[38;2;170;0;0m\x1b[48;2;170;170;170mRED ON GREY",
+                 "\x1b[38;2;0;0;170m\x1b[48;2;0;0;0mBLUE ON BLACK",
+                 "\x1b[38;2;255;255;255m\x1b[48;2;170;0;0mBRIGHT WHITE ON RED"}},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TmuxSession tmux({std::string("TALVEX_COLORS=") + c.mode, kDemo},
+                     std::filesystem::temp_directory_path());
+    ASSERT_TRUE(tmux.wait_for("<CONSOLE DEMO>")) << tmux.screen();
+    std::string colours = tmux.screen(true);
+    for (const std::string& shown : c.shown) EXPECT_NE(colours.find(shown), std::string::npos) << colours;
+  }
+}
+
 TEST(ConsoleDemoInTmux, ShowsTheScreenAndEchoesKeys) {
   TmuxSession tmux({kDemo}, std::filesystem::temp_directory_path());
   ASSERT_TRUE(tmux.wait_for("<CONSOLE DEMO>")) << tmux.screen();
@@ -43,12 +70,6 @@ TEST(ConsoleDemoInTmux, ShowsTheScreenAndEchoesKeys) {
   EXPECT_EQ(screen.substr(0, screen.find('\n')).substr(0, 3), "╔");
   EXPECT_NE(screen.find("Glyphs: ↑ up  ↓ down  √ check  ┌─┐│└┘"), std::string::npos) << screen;
   EXPECT_NE(screen.find("╝\n"), std::string::npos);
-
-  // PC colours as ANSI colours: red (4) on grey (7), blue (1) on black, bright white on red.
-  std::string colours = tmux.screen(true);
-  EXPECT_NE(colours.find("\x1b[31m\x1b[47mRED ON GREY"), std::string::npos) << colours;
-  EXPECT_NE(colours.find("\x1b[34m\x1b[40mBLUE ON BLACK"), std::string::npos);
-  EXPECT_NE(colours.find("\x1b[97m\x1b[41mBRIGHT WHITE ON RED"), std::string::npos);
 
   const SentKey keys[] = {
       {SentKey::Text, "a", 'a'},
