@@ -43,7 +43,9 @@ void AnswerReader::feed(std::string_view bytes) {
       ++pos;
       continue;
     }
-    size_t used = take_sequence(rest);
+    // Looked at only up to the longest answer, so that what is taken does not depend on how
+    // the bytes were split into reads.
+    size_t used = take_sequence(rest.substr(0, kLongestAnswer));
     if (used == 0) {
       if (rest.size() < kLongestAnswer) break;
       keys_ += rest[0];  // no answer after all: the bytes are keys

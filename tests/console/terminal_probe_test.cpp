@@ -93,6 +93,8 @@ TEST(TerminalProbe, KeysTypedMeanwhileAreKept) {
       {{"\x1b[?62c\x1b"}, "\x1b"},                      // Esc at the end: held, then passed on
       {{"\x1bP"}, "\x1bP"},                             // Alt-P, at the end of the wait
       {{"x\x1bOP\x1b[?62c"}, "x\x1bOP"},                // F1
+      // Longer than any answer: passed on, in one read as in several.
+      {{"\x1bP1+r" + std::string(300, '3'), "\x1b\\\x1b[?62c"}, "\x1bP1+r" + std::string(300, '3') + "\x1b\\"},
   };
   for (const Case& c : cases) {
     AnswerReader reader;
