@@ -1,0 +1,22 @@
+// Letters written in ASCII where only ASCII can go (ADIF's text fields, a device without the
+// character): æ as ae, ø as o, ß as ss, Ł as L, Greek and Cyrillic by their usual Latin
+// spellings, accented letters as their base letter. The table and its rules are in
+// transliteration.cpp.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace talvex::text {
+
+// Whether every byte of s is ASCII.
+bool is_ascii(std::string_view s);
+
+// The ASCII spelling of u. next is the character after it (0 at the end): a capital written as
+// two or more letters is capitalised only when next is a small letter ("Жанна" as "Zhanna",
+// "ЖУК" as "ZHUK"). A character without a spelling gives "?".
+std::string ascii_spelling(char32_t u, char32_t next = 0);
+
+// utf8 in ASCII, character by character as above; invalid sequences become '?'.
+std::string to_ascii(std::string_view utf8);
+
+}  // namespace talvex::text
