@@ -10,6 +10,7 @@
 namespace {
 
 using talvex::console::Cell;
+using talvex::console::ColourMode;
 using talvex::console::kCols;
 using talvex::console::kRows;
 using talvex::console::ScreenImage;
@@ -37,8 +38,10 @@ ScreenImage motley_screen() {
   return image;
 }
 
-void full_redraw(benchmark::State& state, const ScreenImage& image) {
+void full_redraw(benchmark::State& state, const ScreenImage& image,
+                 ColourMode mode = ColourMode::indexed16) {
   TerminalOutput output;
+  output.set_colour_mode(mode);
   std::string bytes;
   size_t total = 0;
   for (auto _ : state) {
@@ -53,6 +56,13 @@ void full_redraw(benchmark::State& state, const ScreenImage& image) {
 
 void BM_FullRedrawForm(benchmark::State& state) { full_redraw(state, form_screen()); }
 void BM_FullRedrawEveryCellColoured(benchmark::State& state) { full_redraw(state, motley_screen()); }
+// The same two screens with the colours as 256-colour entries (1) or RGB values (2).
+void BM_FullRedrawFormColourMode(benchmark::State& state) {
+  full_redraw(state, form_screen(), static_cast<ColourMode>(state.range(0)));
+}
+void BM_FullRedrawEveryCellColouredColourMode(benchmark::State& state) {
+  full_redraw(state, motley_screen(), static_cast<ColourMode>(state.range(0)));
+}
 
 // One row of a field's text changes, back and forth.
 void BM_OneRowChange(benchmark::State& state) {
@@ -101,6 +111,8 @@ void BM_TypedCharacterBaselineFullRedraw(benchmark::State& state) { typed_charac
 
 BENCHMARK(BM_FullRedrawForm);
 BENCHMARK(BM_FullRedrawEveryCellColoured);
+BENCHMARK(BM_FullRedrawFormColourMode)->Arg(1)->Arg(2);
+BENCHMARK(BM_FullRedrawEveryCellColouredColourMode)->Arg(1)->Arg(2);
 BENCHMARK(BM_OneRowChange);
 BENCHMARK(BM_TypedCharacter);
 BENCHMARK(BM_TypedCharacterBaselineFullRedraw);

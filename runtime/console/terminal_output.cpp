@@ -37,8 +37,13 @@ void append_colour(std::string& out, int colour, bool foreground, ColourMode mod
   out += foreground ? "38;" : "48;";
   const Rgb& c = kPcColours[static_cast<size_t>(colour)];
   if (mode == ColourMode::palette256) {
+    static const std::array<int, 16> nearest = [] {
+      std::array<int, 16> table{};
+      for (size_t i = 0; i < table.size(); ++i) table[i] = nearest_256(kPcColours[i]);
+      return table;
+    }();
     out += "5;";
-    append_number(out, nearest_256(c));
+    append_number(out, nearest[static_cast<size_t>(colour)]);
     return;
   }
   out += "2;";
