@@ -6,6 +6,10 @@
 // talvex_console_demo --crash=KIND makes the key ! crash it, for the tests of the terminal given
 // back on a crash: segv (a write through a null pointer), bus (a read past the end of a mapped
 // file), fpe (an integer division by zero), ill (an illegal instruction), stack (a stack overflow).
+//
+// talvex_console_demo --log=FILE also writes the code of every key it reads to FILE, one a line,
+// as it reads it, for scripts that try what each key of a terminal arrives as; then only q ends
+// it, so that Ctrl-Esc can be tried too.
 #include <sys/mman.h>
 
 #include <cstdio>
@@ -32,7 +36,7 @@ void draw(Console& con) {
     std::string label = " " + std::to_string(c) + (c < 10 ? "  " : " ");
     con.write(3, 3 + 4 * c, label, attr(c == 0 ? 15 : 0, c));
   }
-  con.write(5, 3, "Glyphs: \x18 up  \x19 down  \xFB check  \xDA\xC4\xBF\xB3\xC0\xD9", attr(15, 1));
+  con.write(5, 3, "Glyphs: \x18 up  \x19 down  √ check  ┌─┐│└┘", attr(15, 1));
   con.write(6, 3, "RED ON GREY", attr(4, 7));
   con.write(6, 16, "BLUE ON BLACK", attr(1, 0));
   con.write(6, 31, "BRIGHT WHITE ON RED", attr(15, 4));
@@ -82,28 +86,54 @@ constexpr Crash kCrashes[] = {
     {"segv", write_through_null}, {"bus", read_past_mapped_file}, {"fpe", divide_by_zero},
     {"ill", illegal_instruction}, {"stack", overflow_stack}};
 
-// The crash --crash=KIND asks for; none without the argument. Throws on an unknown kind.
-MakeCrash crash_asked(int argc, char** argv) {
-  constexpr std::string_view kOption = "--crash=";
-  if (argc < 2) return nullptr;
-  std::string_view arg = argv[1];
+struct Options {
+  MakeCrash crash = nullptr;
+  std::FILE* log = nullptr;
+};
+
+// The crash KIND names. Throws on an unknown kind.
+MakeCrash crash_named(std::string_view kind) {
   for (const Crash& c : kCrashes)
-    if (arg.starts_with(kOption) && arg.substr(kOption.size()) == c.kind) return c.make;
-  throw std::invalid_argument("usage: talvex_console_demo [--crash=segv|bus|fpe|ill|stack]");
+    if (kind == c.kind) return c.make;
+  throw std::invalid_argument("unknown crash: " + std::string(kind));
+}
+
+// --crash=KIND and --log=FILE, each optional. Throws on anything else and on a log that cannot be
+// opened.
+Options options(int argc, char** argv) {
+  constexpr std::string_view kCrash = "--crash=", kLog = "--log=";
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.starts_with(kCrash)) {
+      o.crash = crash_named(arg.substr(kCrash.size()));
+    } else if (arg.starts_with(kLog)) {
+      o.log = std::fopen(argv[i] + kLog.size(), "w");
+      if (!o.log) throw std::runtime_error("cannot write " + std::string(arg.substr(kLog.size())));
+    } else {
+      throw std::invalid_argument(
+          "usage: talvex_console_demo [--crash=segv|bus|fpe|ill|stack] [--log=FILE]");
+    }
+  }
+  return o;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    MakeCrash crash = crash_asked(argc, argv);
+    Options o = options(argc, argv);
     talvex::console::TerminalBackend backend;
     Console con(backend);
     draw(con);
     for (int count = 1;;) {
       int key = con.wait_key();
-      if (key == talvex::keys::kCtrlEsc || key == 'q') break;
-      if (key == '!' && crash) crash();
+      if (o.log) {
+        std::fprintf(o.log, "%d\n", key);
+        std::fflush(o.log);  // read while the demo runs
+      }
+      if (key == 'q' || (key == talvex::keys::kCtrlEsc && !o.log)) break;
+      if (key == '!' && o.crash) o.crash();
       if (key == '#') con.tone();
       else echo(con, count++, key);
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/console/console.h"
 #include "tests/e2e/xterm_session.h"
 #include "tests/runtime/files_fixture.h"
 #include "tests/support/temp_station.h"
@@ -38,10 +39,13 @@ class TalvexInXterm : public ::testing::Test {
   }
   void keys(const std::vector<std::string>& names) { xterm->send_keys(names); }
   void text(const std::string& t) { xterm->send_text(t); }
+  // After a failed wait the rest of the walk is skipped: each wait would only time out.
   void expect(const std::string& shown) {
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(xterm->wait_for(shown, kTimeout)) << shown << "\n" << screen();
   }
   void expect_gone(const std::string& shown) {
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(xterm->wait_gone(shown, kTimeout)) << shown << "\n" << screen();
   }
   std::string screen() { return xterm->running() ? xterm->screen() : "(xterm has ended)"; }
@@ -57,6 +61,8 @@ class TalvexInXterm : public ::testing::Test {
 TEST_F(TalvexInXterm, CountryFormAndTableTakeEveryKeyAsItself) {
   start({TALVEX_BINARY});
   expect("TALVEX MAIN MENU");
+  // xterm answers the modifyOtherKeys query, so the menu names no second bindings.
+  EXPECT_EQ(screen().find(console::kCtrlKeysNote), std::string::npos) << screen();
   keys({"F1"});
   expect("HELP: MNUMAIN");
   keys({"Escape"});

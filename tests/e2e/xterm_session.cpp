@@ -157,13 +157,15 @@ void XtermSession::start_xterm(const std::vector<std::string>& argv,
                                const std::filesystem::path& dir,
                                const std::vector<std::string>& env) {
   // print-immediate writes the visible screen, text only, to a file named after the prefix and a
-  // time stamp; F20 is on no keyboard an operator types on.
+  // time stamp. Pause sends nothing to a program in xterm, and is in the X server's key map: for a
+  // key that is not, xdotool maps one for the moment of the press, and xterm may read the press
+  // after the map is back and find no key in it.
   std::vector<std::string> args = {
       "xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "10",
       "-xrm", "XTerm*printFileImmediate: " + (prints_ / "screen").string(),
       "-xrm", "XTerm*printModeImmediate: 0",
       "-xrm", "XTerm*printOptsImmediate: 1",
-      "-xrm", "XTerm*VT100.translations: #override <Key>F20: print-immediate()",
+      "-xrm", "XTerm*VT100.translations: #override <Key>Pause: print-immediate()",
       "-e"};
   args.insert(args.end(), argv.begin(), argv.end());
   std::vector<std::string> with_display = env;
@@ -210,16 +212,18 @@ void XtermSession::send_text(std::string_view text) {
 std::string XtermSession::screen() {
   for (const auto& old : std::filesystem::directory_iterator(prints_))
     std::filesystem::remove(old.path());
-  xdotool({"key", "F20"});
   // xterm writes the file in one go from its event loop; it is whole once all rows are in.
-  auto deadline = Clock::now() + kStartTimeout;
-  while (Clock::now() < deadline) {
-    for (const auto& file : std::filesystem::directory_iterator(prints_)) {
-      std::ifstream in(file.path(), std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (std::count(text.begin(), text.end(), '\n') >= kRows) return text;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    xdotool({"key", "Pause"});
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < deadline) {
+      for (const auto& file : std::filesystem::directory_iterator(prints_)) {
+        std::ifstream in(file.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (std::count(text.begin(), text.end(), '\n') >= kRows) return text;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   throw std::runtime_error("xterm wrote no screen");
 }

@@ -1,8 +1,8 @@
 // A program in a real xterm on a virtual X server of its own, for end-to-end tests with real key
 // events: Xvfb picks a free display, xterm (80x25) runs the program, xdotool types through the
 // XTEST extension as a keyboard would (xterm ignores the synthetic events of XSendEvent), and
-// xterm's print-immediate action, bound to F20, writes the screen as text into a directory of the
-// session's own. Everything is run by fork and exec with argument vectors; the destructor ends
+// xterm's print-immediate action, bound to Pause, writes the screen as text into a directory of
+// the session's own. Everything is run by fork and exec with argument vectors; the destructor ends
 // xterm, the program in it and the X server.
 #pragma once
 #include <sys/types.h>
