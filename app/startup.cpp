@@ -8,8 +8,8 @@
 #include "runtime/console/console.h"
 #include "runtime/console/window.h"
 #include "runtime/files/error.h"
-#include "runtime/text/cp437.h"
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex {
 
@@ -36,8 +36,8 @@ void draw_startup_screen(console::Window& w) {
   w.frame(2, 3, 11, console::kCols - 4, console::FrameStyle::Single);
   for (int row = 0; row < 6; ++row) {
     std::string line;
-    for (const auto& letter : kLetters) line += (line.empty() ? "" : "  ") + text::utf8_to_cp437(letter[row]);
-    w.write(kBannerRow + row, 1 + (console::kCols - static_cast<int>(line.size())) / 2, line);
+    for (const auto& letter : kLetters) line += (line.empty() ? "" : "  ") + std::string(letter[row]);
+    w.write(kBannerRow + row, 1 + (console::kCols - static_cast<int>(text::utf8_length(line))) / 2, line);
   }
   w.write(11, 5, text::centre("Version " + std::string(data::PROGRAM_VERSION), console::kCols - 8));
   w.write(15, 10, "A radio log program especially designed for the 11 meter band.");

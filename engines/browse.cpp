@@ -9,6 +9,7 @@
 #include "runtime/console/layout.h"
 #include "runtime/text/picture.h"
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::engines {
 namespace {
@@ -24,6 +25,7 @@ class Browser {
  private:
   bool list(int key);
   bool collect(int key);
+  void type_search(int key);
   void act(int key);
   void add();
   void change();
@@ -43,7 +45,7 @@ class Browser {
   int32_t bar_ = 1;
   Page page_;
   bool present_ = true;
-  std::string search_;
+  std::u32string search_;  // the typed text, by character
 };
 
 Browser::Browser(Program& p, const Table& t)
@@ -60,9 +62,10 @@ Browser::Browser(Program& p, const Table& t)
 // The typed text as the search field shows it: through the search picture of a numeric
 // component (a QSO number "12" as "0000012"), as typed when it is no such number yet ("-").
 std::string Browser::search_shown() const {
-  if (!t_.search.picture || search_.empty()) return search_;
-  std::optional<int64_t> n = text::parse_number(search_, *t_.search.picture);
-  return n ? text::format_number(*n, *t_.search.picture) : search_;
+  std::string typed = text::to_utf8(search_);
+  if (!t_.search.picture || typed.empty()) return typed;
+  std::optional<int64_t> n = text::parse_number(typed, *t_.search.picture);
+  return n ? text::format_number(*n, *t_.search.picture) : typed;
 }
 
 void Browser::show_search() {
@@ -74,7 +77,7 @@ void Browser::show_search() {
 // The cursor just after the search text shown, where the next character goes.
 void Browser::search_cursor() {
   const console::Window& w = window_.window();
-  int shown = static_cast<int>(search_shown().size());
+  int shown = static_cast<int>(text::utf8_length(search_shown()));
   p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1 + shown);
 }
 
@@ -164,7 +167,7 @@ bool Browser::list(int key) {
 bool Browser::collect(int key) {
   bool typing = keys::is_printable(key) || key == keys::kBackspace;
   if (keys::is_printable(key)) {
-    if (static_cast<int>(search_.size()) < t_.search.length) search_.push_back(static_cast<char>(key));
+    type_search(key);
   } else if (key == keys::kBackspace) {
     if (!search_.empty()) search_.pop_back();
   } else {
@@ -175,8 +178,17 @@ bool Browser::collect(int key) {
   int waiting = p_.con.key_within(kSearchWait);
   if (!typing) return false;
   if (keys::is_printable(waiting) || waiting == keys::kBackspace) return true;
-  if (!search_.empty()) page_.search(search_);
+  if (!search_.empty()) page_.search(text::to_utf8(search_));
   return true;
+}
+
+// A character of one cell joins the search text while it has room; a combining mark composes
+// with the character before it; any other character is refused with the beep.
+void Browser::type_search(int key) {
+  keys::Typed t = keys::typed(key, search_.empty() ? 0 : search_.back());
+  if (t.kind == keys::Typed::ReplaceBefore) search_.back() = t.ch;
+  else if (t.kind == keys::Typed::None) p_.con.tone();
+  else if (static_cast<int>(search_.size()) < t_.search.length) search_ += t.ch;
 }
 
 void Browser::act(int key) {

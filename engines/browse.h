@@ -77,6 +77,7 @@ void run_table(Program& p, const Table& table);
 class RowText {
  public:
   RowText(int list_col, int width) : col_(list_col), text_(static_cast<size_t>(width), ' ') {}
+  // text over the row from screen column col, each character in one column; cut at its end.
   RowText& put(int col, std::string_view text);
   const std::string& str() const { return text_; }
 

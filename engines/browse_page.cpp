@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::engines {
 namespace {
@@ -33,7 +34,7 @@ void restore(const files::Slot& slot, const KeyValue& v) {
 void put_search(const files::Slot& slot, std::string_view typed, int decimals) {
   std::string_view text = text::clip(typed);
   if (auto* s = std::get_if<std::string*>(&slot)) {
-    **s = text::fit(text, (*s)->size());
+    **s = text::fit(text, text::utf8_length(**s));
     return;
   }
   std::visit(

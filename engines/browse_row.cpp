@@ -1,15 +1,21 @@
 // Helpers for the row builders of table descriptions.
 #include "engines/browse.h"
 
-#include <algorithm>
+#include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::engines {
 
 RowText& RowText::put(int col, std::string_view text) {
-  if (col < col_ || col - col_ >= static_cast<int>(text_.size())) return *this;  // off the row
+  size_t width = text::utf8_length(text_);
+  if (col < col_ || col - col_ >= static_cast<int>(width)) return *this;  // off the row
   size_t at = static_cast<size_t>(col - col_);
-  size_t n = std::min(text.size(), text_.size() - at);
-  text_.replace(at, n, text.substr(0, n));
+  std::string_view put = text::slice(text, 0, width - at);
+  size_t n = text::utf8_length(put);
+  std::string row(text::slice(text_, 0, at));
+  row += put;
+  row += text::slice(text_, at + n);
+  text_ = std::move(row);
   return *this;
 }
 

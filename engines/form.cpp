@@ -19,7 +19,7 @@ class NothingBinding final : public console::Binding {
   int length() const override { return 1; }
   std::string format() const override { return " "; }
   bool store(std::string_view) const override { return true; }
-  bool accepts(int, uint8_t) const override { return false; }
+  bool accepts(int, char32_t) const override { return false; }
 };
 
 const char* request_message(int action) {

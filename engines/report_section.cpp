@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "engines/report.h"
-#include "runtime/text/cp437.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::engines {
@@ -20,20 +19,20 @@ struct Token {
 constexpr Token kTokens[] = {
     {"{SI}", kSI}, {"{DC2}", kDC2}, {"{SO}", kSO}, {"{DC4}", kDC4}, {"{FF}", kFF}};
 
-// A picture line in UTF-8 with control tokens as code-page-437 bytes.
+// A picture line in UTF-8 with its control tokens as the control bytes.
 std::string bytes_of(std::string_view utf8) {
   std::string out;
   size_t text_from = 0;
   for (size_t i = 0; i < utf8.size(); ++i) {
     for (const Token& t : kTokens) {
       if (utf8.substr(i, t.name.size()) != t.name) continue;
-      out += text::utf8_to_cp437(utf8.substr(text_from, i - text_from)) + t.byte;
+      out += std::string(utf8.substr(text_from, i - text_from)) + t.byte;
       i += t.name.size() - 1;
       text_from = i + 1;
       break;
     }
   }
-  return out + text::utf8_to_cp437(utf8.substr(text_from));
+  return out + std::string(utf8.substr(text_from));
 }
 
 // Where the one run of exactly width marks stands in image; throws when there is none or more.
@@ -103,12 +102,20 @@ Section::Section(std::vector<std::string_view> picture, std::vector<ReportField>
     size_t at = place_of(image_, f.mark, f.width);
     fields_.push_back({at, std::move(f)});
   }
+  // In image order, so that format() can build the text from the front: a value may take more
+  // bytes than its marks.
+  std::sort(fields_.begin(), fields_.end(), [](const Placed& a, const Placed& b) { return a.at < b.at; });
 }
 
 std::string Section::format() const {
-  std::string out = image_;
-  for (const Placed& p : fields_) out.replace(p.at, p.field.width, text::fit(p.field.value(), p.field.width));
-  return out;
+  std::string out;
+  size_t from = 0;
+  for (const Placed& p : fields_) {
+    out.append(image_, from, p.at - from);
+    out += text::fit(p.field.value(), static_cast<size_t>(p.field.width));
+    from = p.at + static_cast<size_t>(p.field.width);
+  }
+  return out.append(image_, from);
 }
 
 }  // namespace talvex::engines

@@ -32,7 +32,11 @@ FrameWindow::FrameWindow(console::Console& con, const Frame& f)
   con.cursor_off();
 }
 
-std::string rule(int width) { return std::string(static_cast<size_t>(width), '\xC4'); }
+std::string rule(int width) {
+  std::string out;
+  for (int i = 0; i < width; ++i) out += "─";
+  return out;
+}
 
 void set_completion_keys(console::Layout& layout) {
   layout.clear_completion_keys();

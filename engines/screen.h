@@ -79,7 +79,7 @@ ScreenPlace tag_place(const Frame& frame);
 // the extra blank of an odd spare width on the left (frame tags and titles).
 int centred_col(int window_cols, std::string_view text);
 
-// "\xC4" repeated: the rule under a column title.
+// "─" repeated: the rule under a column title.
 std::string rule(int width);
 
 // Makes Ctrl-Esc and Ctrl-Enter the only completion keys of layout, which every engine does

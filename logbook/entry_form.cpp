@@ -241,10 +241,10 @@ engines::Form entry_form(data::Program& p) {
   f.displays = {
       {12, 68, 10, [&p] { return p.COU.WAZ_ZONE; }},
       {13, 15, 10, [&p] { return p.COU.CONTINENT; }},
-      {13, 39, 39, [&p] { return p.IOT.GROUP.substr(0, 39); }},
+      {13, 39, 39, [&p] { return std::string(text::slice(p.IOT.GROUP, 0, 39)); }},
       {15, 43, 25, [&p] { return p.FRQ.REMARK; }},
       {18, 19, 59, [&p] { return logbook::equipment_summary(p.EQU); }},
-      {19, 77, 1, [&p] { return std::string(blank(p.LOG.MEMO) ? " " : "\xFB"); }},
+      {19, 77, 1, [&p] { return std::string(blank(p.LOG.MEMO) ? " " : "√"); }},
   };
   f.refresh = [](FormRun& run) { logbook::refresh_frequency(run.p); };
   f.keys = {{keys::F(2), [](FormRun& run) {

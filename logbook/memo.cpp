@@ -21,8 +21,8 @@ enum Field : int { FIRST = 1, TEXT = 2, END = 3 };
 void draw(console::Window& w) {
   w.write(1, 13, "....:....1....:....2....:....3....:....4....:....5<");
   for (int col : {6, 69}) {
-    w.write(2, col, "\x18");
-    w.write(6, col, "\x19");
+    w.write(2, col, "↑");
+    w.write(6, col, "↓");
   }
   for (int col : {5, 68}) {
     w.write(3, col, "Max");

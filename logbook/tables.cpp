@@ -17,8 +17,8 @@ namespace {
 
 constexpr text::NumberPicture kQsoId{.digits = 7, .zeros = true};
 constexpr text::NumberPicture kFrequency{.digits = 2, .decimals = 3};
-constexpr char kCheckMark = '\xFB';
-const std::string kUpDown = "PgUp, PgDn, Home, End, \x18, \x19.";
+constexpr const char* kCheckMark = "√";
+const std::string kUpDown = "PgUp, PgDn, Home, End, ↑, ↓.";
 
 struct Order {
   const char* tag;
@@ -64,7 +64,7 @@ engines::Frame logbook_frame(LogOrder order) {
                               key_help(order == LogOrder::ByCountry));
 }
 
-std::string mark(bool set) { return set ? std::string(1, kCheckMark) : " "; }
+std::string mark(bool set) { return set ? kCheckMark : " "; }
 
 // The name of the contact's country, read through COU:ID_KY; blank when there is none.
 std::string country_name(data::Program& p) {

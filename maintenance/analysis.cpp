@@ -226,7 +226,7 @@ engines::Frame statistics_frame() {
       "TBLCOU1A", {2, 4, 23, 74, engines::kTableAttr}, 0, "COUNTRY TABLE (Sorted by Country)",
       {{4, "Country", 25}, {30, "Div", 3}, {34, "Continent", 10}, {45, "WAZ-Zone", 10},
        {56, "Wkd-QSO", 7}, {64, "Cnf-QSO", 7}},
-      {{19, 23, "PgUp, PgDn, Home, End, \x18, \x19"},
+      {{19, 23, "PgUp, PgDn, Home, End, ↑, ↓"},
        {20, 9, "F1 = Help, F2 = Analyze logbook, Enter = QSO pro Country."}});
   f.texts.push_back({15, 4, engines::dotted("QSO's worked/confirmed", 4, 54)});
   f.texts.push_back({16, 4, engines::dotted("Countries worked/confirmed", 4, 54)});

@@ -66,8 +66,8 @@ Section label_body(data::Program& p, const LabelText& t) {
        put_text('m', 20, p.EQU.RADIO), put_text('n', 20, p.EQU.MICROPHONE),
        put_text('p', 20, p.EQU.AMPLIFIER), put_text('q', 20, p.EQU.ANTENNA),
        put_number('r', p.EQU.OUTPUT_WATTS, {.digits = 4}),
-       put('S', 58, [&log] { return log.QSL_TEXT.substr(0, kTextLine); }),
-       put('U', 32, [&log] { return log.QSL_TEXT.substr(kTextLine); }),
+       put('S', 58, [&log] { return std::string(text::slice(log.QSL_TEXT, 0, kTextLine)); }),
+       put('U', 32, [&log] { return std::string(text::slice(log.QSL_TEXT, kTextLine)); }),
        put_text('W', 25, t.sender), put_text('X', 61, t.address)});
 }
 

@@ -13,8 +13,7 @@ namespace {
 constexpr int kLines = data::LOG_MEMO_SIZE / data::LOG_MEMO_LINE;  // 18
 
 std::string_view memo_line(const data::LogRecord& log, int n) {
-  return std::string_view(log.MEMO).substr(static_cast<size_t>((n - 1) * data::LOG_MEMO_LINE),
-                                           data::LOG_MEMO_LINE);
+  return text::slice(log.MEMO, static_cast<size_t>((n - 1) * data::LOG_MEMO_LINE), data::LOG_MEMO_LINE);
 }
 
 // The number of the last memo line with text; 1 when lines 2 to 18 are all blank.

@@ -13,7 +13,7 @@ constexpr console::NumberPicture kId{.digits = 2, .zeros = true};
 constexpr console::NumberPicture kWatts{.digits = 4};
 constexpr int kMaxId = 99;  // what two digits show
 
-std::string first15(const std::string& s) { return s.substr(0, 15); }
+std::string first15(const std::string& s) { return std::string(text::slice(s, 0, 15)); }
 
 engines::Table equipment_table(data::Program& p) {
   engines::Table t;
@@ -55,10 +55,10 @@ std::vector<engines::Display> output_diagram(data::Program& p) {
     const char* amplifier;
   };
   static constexpr Part kParts[] = {
-      {10, 44, ">\xC4\xBF", "   "},
-      {11, 46, "\xB3", " "},
-      {12, 46, "\xB3", " "},
-      {13, 44, "  \xB3", ">\xC4\xBF"},
+      {10, 44, ">─┐", "   "},
+      {11, 46, "│", " "},
+      {12, 46, "│", " "},
+      {13, 44, "  │", ">─┐"},
       {15, 5, "Radio Output....", "Amplifier Output"},
   };
   std::vector<engines::Display> displays;
@@ -95,8 +95,8 @@ void UPDEQU(data::Program& p) {
   for (engines::Text t :
        std::initializer_list<engines::Text>{{15, 21, ":"},
                                             {15, 28, "Watts"},
-                                            {15, 34, "<" + std::string(11, '\xC4') + "\xD9"},
-                                            {14, 46, "\xB3"}})
+                                            {15, 34, "<───────────┘"},
+                                            {14, 46, "│"}})
     f.frame.texts.push_back(t);
   auto label = [](std::string_view text) { return engines::dotted(text, 5, 21); };
   f.fields = {

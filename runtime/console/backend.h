@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/text/cp437.h"
+
 namespace talvex::console {
 
 constexpr int kRows = 25;
@@ -13,10 +15,10 @@ constexpr int kCols = 80;
 // Whether a cell (1-based) lies on the screen; output beyond it is clipped.
 constexpr bool on_screen(int row, int col) { return row >= 1 && row <= kRows && col >= 1 && col <= kCols; }
 
-// One character cell: a code-page-437 byte and a PC text attribute
+// One character cell: a character that takes one cell (a code point) and a PC text attribute
 // (foreground in the low four bits, background in the high four).
 struct Cell {
-  uint8_t ch = ' ';
+  char32_t ch = U' ';
   uint8_t attr = 0x07;
   bool operator==(const Cell&) const = default;
 };
@@ -29,10 +31,10 @@ struct ScreenImage {
   int cursor_col = 1;
   Cell& at(int row, int col) { return cells[(row - 1) * kCols + (col - 1)]; }
   const Cell& at(int row, int col) const { return cells[(row - 1) * kCols + (col - 1)]; }
-  // The code-page-437 characters shown from a place for length, cut at the screen's edge.
+  // The characters shown from a place for length, cut at the screen's edge, as UTF-8.
   std::string text(int row, int col, int length) const {
     std::string out;
-    for (int c = col; c < col + length && on_screen(row, c); ++c) out += static_cast<char>(at(row, c).ch);
+    for (int c = col; c < col + length && on_screen(row, c); ++c) text::append_utf8(out, at(row, c).ch);
     return out;
   }
 };

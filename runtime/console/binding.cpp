@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::console {
 
@@ -27,7 +28,7 @@ bool IntRef::set(int64_t value) const {
 
 namespace {
 
-bool is_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+bool is_digit(char32_t ch) { return ch >= '0' && ch <= '9'; }
 
 class StringBinding final : public Binding {
  public:
@@ -36,10 +37,10 @@ class StringBinding final : public Binding {
   std::string format() const override { return text::fit(var_, static_cast<size_t>(n_)); }
   // A variable longer than the field keeps its length: the typed text, then blanks.
   bool store(std::string_view t) const override {
-    var_ = text::fit(t, std::max(var_.size(), static_cast<size_t>(n_)));
+    var_ = text::fit(t, std::max(text::utf8_length(var_), static_cast<size_t>(n_)));
     return true;
   }
-  bool accepts(int, uint8_t ch) const override { return ch >= 32 && ch != 255; }
+  bool accepts(int, char32_t ch) const override { return text::is_one_cell(ch); }
 
  private:
   std::string& var_;
@@ -52,7 +53,7 @@ class NumberBinding final : public Binding {
   int length() const override { return p_.width(); }
   std::string format() const override;
   bool store(std::string_view t) const override;
-  bool accepts(int, uint8_t ch) const override {
+  bool accepts(int, char32_t ch) const override {
     return is_digit(ch) || ch == ' ' || (p_.sign && (ch == '-' || ch == '+')) ||
            (p_.decimals > 0 && ch == '.');
   }
@@ -94,7 +95,7 @@ class TemplateBinding final : public Binding {
     var_ = *v;
     return true;
   }
-  bool accepts(int pos, uint8_t ch) const override {
+  bool accepts(int pos, char32_t ch) const override {
     return !fixed(pos) && (is_digit(ch) || ch == ' ');
   }
   bool fixed(int pos) const override { return mask_[static_cast<size_t>(pos)] != '9'; }
@@ -112,7 +113,7 @@ class TextBinding final : public Binding {
   int length() const override { return width_; }
   std::string format() const override { return text::fit(source_(), static_cast<size_t>(width_)); }
   bool store(std::string_view) const override { return true; }
-  bool accepts(int, uint8_t) const override { return false; }
+  bool accepts(int, char32_t) const override { return false; }
 
  private:
   std::function<std::string()> source_;

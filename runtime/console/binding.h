@@ -41,14 +41,15 @@ class Binding {
   // Takes text (length() characters) into the variable; false, leaving it, when invalid.
   virtual bool store(std::string_view text) const = 0;
   // Whether ch may stand at position pos (0-based) of the text.
-  virtual bool accepts(int pos, uint8_t ch) const = 0;
+  virtual bool accepts(int pos, char32_t ch) const = 0;
   // Whether position pos holds a fixed character of the picture (the "/" of a date), which the
   // cursor steps over and typing never changes.
   virtual bool fixed(int /*pos*/) const { return false; }
 };
 
-// A STRING(n) variable: std::string of exactly n code-page-437 characters, blank-padded; or the
-// first n characters of a longer STRING, which keeps its length when the field stores.
+// A STRING(n) variable: std::string of exactly n characters, blank-padded; or the first n
+// characters of a longer STRING, which keeps its length when the field stores. It takes every
+// character that takes one cell.
 std::unique_ptr<Binding> bind_string(std::string& var, int n);
 std::unique_ptr<Binding> bind_number(IntRef var, NumberPicture picture);
 // yyyy/mm/dd over a day number; hh:mm over a time value. Blank text stores 0.

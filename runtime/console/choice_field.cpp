@@ -5,6 +5,7 @@
 #include "runtime/console/fields.h"
 #include "runtime/console/keys.h"
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::console {
 
@@ -12,7 +13,7 @@ ChoiceField::ChoiceField(Layout& layout, int row, int col, std::string& var,
                          std::vector<std::string> items, std::vector<int> item_cols)
     : Field(layout, row, col), var_(var), items_(std::move(items)), item_cols_(std::move(item_cols)),
       width_(0) {
-  for (const auto& item : items_) width_ = std::max(width_, static_cast<int>(item.size()));
+  for (const auto& item : items_) width_ = std::max(width_, static_cast<int>(text::utf8_length(item)));
 }
 
 void ChoiceField::show() {
@@ -24,7 +25,7 @@ void ChoiceField::show() {
 }
 
 void ChoiceField::read() {
-  if (index_ >= 0) var_ = text::fit(items_[static_cast<size_t>(index_)], var_.empty() ? static_cast<size_t>(width_) : var_.size());
+  if (index_ >= 0) var_ = text::fit(items_[static_cast<size_t>(index_)], var_.empty() ? static_cast<size_t>(width_) : text::utf8_length(var_));
 }
 
 void ChoiceField::draw() {
@@ -48,7 +49,7 @@ Move ChoiceField::key(int& key) {
       if (keys::is_printable(key))
         for (int step = 1; step <= n && found < 0; ++step) {
           int i = (std::max(index_, 0) + step) % n;
-          if (!items_[i].empty() && text::upper(items_[i].substr(0, 1))[0] == text::upper(std::string(1, static_cast<char>(key)))[0])
+          if (keys::is_initial(key, items_[i]))
             found = i;
         }
       if (found < 0) {

@@ -5,39 +5,55 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/text/cp437.h"
+#include "runtime/text/unicode.h"
+
 namespace talvex::console {
 
 namespace {
 
-// Box-drawing characters of code page 437: corners top-left, top-right, bottom-left,
-// bottom-right, then horizontal and vertical lines.
+// Box-drawing characters: corners top-left, top-right, bottom-left, bottom-right, then
+// horizontal and vertical lines.
 struct Box {
-  uint8_t tl, tr, bl, br, h, v;
+  char32_t tl, tr, bl, br, h, v;
 };
-constexpr Box kSingle{0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
-constexpr Box kDouble{0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
+constexpr Box kSingle{U'┌', U'┐', U'└', U'┘', U'─', U'│'};
+constexpr Box kDouble{U'╔', U'╗', U'╚', U'╝', U'═', U'║'};
+
+// What a cell shows for a character: a control as its code-page-437 glyph (byte 24 is an up
+// arrow, 0 a blank), a character of other than one cell as '?', so that every cell is one
+// terminal cell and no control reaches the terminal.
+char32_t shown(char32_t ch) {
+  if (ch < 0x20) return text::cp437_to_unicode(static_cast<uint8_t>(ch));
+  if (ch < 0x7F) return ch;
+  if (ch == 0x7F) return text::cp437_to_unicode(0x7F);
+  return text::is_one_cell(ch) ? ch : U'?';
+}
 
 }  // namespace
 
 Console::Console(Backend& backend) : backend_(backend) {}
 
-void Console::put(int row, int col, uint8_t ch, std::optional<uint8_t> attr) {
+void Console::put(int row, int col, char32_t ch, std::optional<uint8_t> attr) {
   if (!on_screen(row, col)) return;
   Cell& c = cell(row, col);
-  c.ch = ch;
+  c.ch = shown(ch);
   if (colour_) c.attr = *colour_;
   else if (attr) c.attr = *attr;
 }
 
-void Console::write(int row, int col, std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i)
-    put(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), std::nullopt);
+// Each character of the UTF-8 text in a cell of its own, from col on.
+void Console::put_text(int row, int col, std::string_view text, std::optional<uint8_t> attr) {
+  for (size_t i = 0; i < text.size(); ++col) {
+    auto b = static_cast<uint8_t>(text[i]);
+    char32_t ch = b < 0x80 ? (++i, b) : text::decode_utf8(text, i);
+    put(row, col, ch, attr);
+  }
 }
 
-void Console::write(int row, int col, std::string_view text, uint8_t attr) {
-  for (size_t i = 0; i < text.size(); ++i)
-    put(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
-}
+void Console::write(int row, int col, std::string_view text) { put_text(row, col, text, std::nullopt); }
+
+void Console::write(int row, int col, std::string_view text, uint8_t attr) { put_text(row, col, text, attr); }
 
 void Console::blank() { blank(1, 1, kRows, kCols); }
 

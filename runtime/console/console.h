@@ -158,7 +158,8 @@ class Console {
     int last_key;
   };
   Cell& cell(int row, int col) { return image_.at(row, col); }
-  void put(int row, int col, uint8_t ch, std::optional<uint8_t> attr);
+  void put(int row, int col, char32_t ch, std::optional<uint8_t> attr);
+  void put_text(int row, int col, std::string_view text, std::optional<uint8_t> attr);
 
   Backend& backend_;
   ScreenImage image_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/console/binding.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::console {
 
@@ -101,7 +102,7 @@ class EntryField final : public Field {
   void show() override;
   void read() override;
   // The text the field holds now (what typing has made of it).
-  const std::string& text() const { return text_; }
+  std::string text() const { return text::to_utf8(text_); }
 
  private:
   Move begin(Arrival arrival) override;
@@ -109,14 +110,15 @@ class EntryField final : public Field {
   bool finish(Move move, int key) override;
   bool changed() const override { return text_ != shown_; }
   std::optional<std::pair<int, int>> cursor() const override;
-  bool type(uint8_t ch);
+  bool type(int key);
+  bool compose_before(char32_t composed);
   void erase(int pos);
   void step(int delta);
   void draw(bool active);
 
   std::unique_ptr<Binding> binding_;
   int width_;
-  std::string text_, shown_;
+  std::u32string text_, shown_;
   int pos_ = 0;      // cursor, 0-based in text_
   int offset_ = 0;   // first character shown
   bool fresh_ = false;  // no key yet: the first character typed replaces the text
@@ -204,13 +206,14 @@ class TextField final : public Field {
   Move key(int& key) override;
   bool changed() const override { return text_ != shown_; }
   std::optional<std::pair<int, int>> cursor() const override;
-  bool type(uint8_t ch);
+  bool type(int key);
+  int line_end(int line_start) const;
   void move_to(int pos);
   void draw();
 
   int rows_, width_, lines_;
   std::string& var_;
-  std::string text_, shown_;
+  std::u32string text_, shown_;
   int pos_ = 0;  // 0-based in text_; text_.size() is past the last character
   int top_ = 0;  // first line shown, 0-based
 };

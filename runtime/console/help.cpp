@@ -12,7 +12,6 @@
 #include "runtime/console/help.h"
 #include "runtime/console/keys.h"
 #include "runtime/console/window.h"
-#include "runtime/text/cp437.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::console {
@@ -46,7 +45,7 @@ HelpTopic read_help(const std::filesystem::path& file, std::string_view key) {
       topic.found = inside;
       continue;
     }
-    if (inside && (line.empty() || line[0] != '#')) topic.lines.push_back(text::utf8_to_cp437(line));
+    if (inside && (line.empty() || line[0] != '#')) topic.lines.push_back(line);
   }
   if (!topic.found) return {false, {"There is no help for " + std::string(text::clip(key)) + " in " + name + "."}};
   while (!topic.lines.empty() && text::trim(topic.lines.back()).empty()) topic.lines.pop_back();

@@ -7,7 +7,6 @@
 #include <span>
 
 #include "runtime/console/keys.h"
-#include "runtime/text/cp437.h"
 
 namespace talvex::console {
 namespace {
@@ -111,17 +110,10 @@ int modifiers(int param) {
   return mods;
 }
 
-// The printable key code of a typed code point: its code-page-437 byte, 0 when it has none.
-int printable_code(char32_t u) {
-  uint8_t c = text::unicode_to_cp437(u);
-  if (c == '?' && u != '?') return 0;
-  return keys::is_printable(c) ? c : 0;
-}
-
 Event codepoint_event(int codepoint, int mods) {
   Event e = lookup(kCodepointKeys, codepoint);
   if (e.key == 0 && codepoint > 0 && codepoint <= 0x10FFFF)
-    e.key = printable_code(static_cast<char32_t>(codepoint));
+    e.key = keys::char_key(static_cast<char32_t>(codepoint));
   e.mods |= mods;
   return e;
 }
@@ -229,7 +221,7 @@ Step parse_ss3(std::string_view s, bool complete) {
   return {i + 1, e};
 }
 
-// One UTF-8 encoded character, mapped to code page 437.
+// One UTF-8 encoded character, as its key code.
 Step parse_utf8(std::string_view s, bool complete) {
   auto b = static_cast<uint8_t>(s[0]);
   int extra = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : -1;
@@ -241,7 +233,7 @@ Step parse_utf8(std::string_view s, bool complete) {
     if ((c & 0xC0) != 0x80) return {k, {}};  // broken: drop it, decode c afresh
     u = (u << 6) | (c & 0x3F);
   }
-  return {static_cast<size_t>(extra) + 1, {printable_code(u)}};
+  return {static_cast<size_t>(extra) + 1, {keys::char_key(u)}};
 }
 
 Step parse(std::string_view s, bool complete);

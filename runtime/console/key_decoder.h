@@ -4,7 +4,7 @@
 // Two stages. The sequence stage turns bytes into (key, modifiers): legacy CSI/SS3 sequences
 // (xterm, VTE, Konsole, foot, tmux, the Linux console and the rxvt forms that do not clash), xterm
 // modifyOtherKeys (CSI 27;m;k~), the kitty keyboard protocol (CSI k;m u), Alt as ESC + key,
-// control bytes and UTF-8 text mapped to code page 437; then the modifiers are folded into the
+// control bytes and UTF-8 text as their characters' key codes; then the modifiers are folded into the
 // key codes that exist. The binding stage adds the second bindings (docs/keys.md) that give every
 // key a form all terminals can send: Ctrl-J for Ctrl-Enter, Ctrl-F + digit for the F keys, ...
 #pragma once

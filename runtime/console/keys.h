@@ -1,8 +1,12 @@
 // Key codes: the numbers every screen procedure acts on.
-// Printable characters are their code-page-437 code (32..254); the named keys below; Ctrl with a
-// letter is 512 + the capital letter, Alt with a letter 1024 + the capital letter; Shift, Ctrl and
-// Alt with F1..F10 add 512, 1024 and 1536 to the key's code; 0 is no key.
+// Printable characters of code page 437 are their code-page-437 code (32..254); the named keys
+// below; Ctrl with a letter is 512 + the capital letter, Alt with a letter 1024 + the capital
+// letter; Shift, Ctrl and Alt with F1..F10 add 512, 1024 and 1536 to the key's code; 0 is no key.
+// Every other character is kCharBase + its code point: above every named key (the highest,
+// Alt-F10, is 3594), so that no character can be taken for one. Fields keep only characters that
+// take one cell.
 #pragma once
+#include <string_view>
 
 namespace talvex::keys {
 
@@ -36,6 +40,29 @@ constexpr int kAltF = 1536;
 constexpr int ctrl(char capital) { return 512 + capital; }
 constexpr int alt(char capital) { return 1024 + capital; }
 
-constexpr bool is_printable(int key) { return key >= 32 && key <= 254; }
+constexpr int kCharBase = 0x200000;  // above the highest code point, 0x10FFFF
+
+// A character typed: one of code page 437 (32..254) or one beyond it.
+constexpr bool is_printable(int key) { return (key >= 32 && key <= 254) || key > kCharBase; }
+
+// The key code of a character (its code point), 0 for a control or no code point.
+int char_key(char32_t u);
+
+// The character of a printable key code.
+char32_t key_char(int key);
+
+// What a character key does to text typed before the cursor, where before is the character just
+// before it (0 at the start): a character of one cell is typed as it is (Insert); a combining mark
+// that composes with before becomes the composed character in its place (ReplaceBefore), so "e"
+// then a combining acute accent is "é"; anything else is refused (None) with the beep.
+struct Typed {
+  enum Kind { None, Insert, ReplaceBefore } kind;
+  char32_t ch;
+};
+Typed typed(int key, char32_t before);
+
+// Whether key types the first character of text, its capital and small letter alike (a menu or
+// a choice goes to the item it starts).
+bool is_initial(int key, std::string_view text);
 
 }  // namespace talvex::keys

@@ -5,18 +5,9 @@
 #include "runtime/console/fields.h"
 #include "runtime/console/keys.h"
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::console {
-
-namespace {
-
-// The first character of s after its leading blanks, in capitals; 0 for a blank text.
-char initial(std::string_view s) {
-  std::string_view t = text::trim(s);
-  return t.empty() ? 0 : text::upper(t.substr(0, 1))[0];
-}
-
-}  // namespace
 
 MenuField::MenuField(Layout& layout, std::string& var, std::vector<MenuItem> items, int width)
     : Field(layout, items.empty() ? 1 : items[0].row, items.empty() ? 1 : items[0].col), var_(var),
@@ -32,7 +23,7 @@ void MenuField::show() {
 
 void MenuField::read() {
   if (!items_.empty())
-    var_ = text::fit(items_[static_cast<size_t>(index_)].text, var_.empty() ? static_cast<size_t>(width_) : var_.size());
+    var_ = text::fit(items_[static_cast<size_t>(index_)].text, var_.empty() ? static_cast<size_t>(width_) : text::utf8_length(var_));
 }
 
 void MenuField::draw() {
@@ -90,10 +81,9 @@ Move MenuField::key(int& key) {
         con().tone();
         return Move::None;
       }
-      char wanted = text::upper(std::string(1, static_cast<char>(key)))[0];
       for (int step = 1; step <= n; ++step) {
         int i = (index_ + step) % n;
-        if (initial(items_[static_cast<size_t>(i)].text) == wanted) {
+        if (keys::is_initial(key, text::trim(items_[static_cast<size_t>(i)].text))) {
           index_ = i;
           break;
         }

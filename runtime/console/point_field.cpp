@@ -90,7 +90,7 @@ Move PointField::key(int& key) {
       move = Move::Stay;
       break;
     default:
-      if (key >= 32 && key <= 255) move = Move::Stay;
+      if (keys::is_printable(key) || key == 255) move = Move::Stay;  // a character for the table's search
       else con().tone();
   }
   draw();

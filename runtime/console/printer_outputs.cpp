@@ -19,6 +19,7 @@
 
 #include "runtime/files/error.h"
 #include "runtime/files/sqlite_error.h"
+#include "runtime/text/printer_text.h"
 
 namespace talvex::console {
 
@@ -169,10 +170,12 @@ bool PrintJob::finish() {
 
 }  // namespace
 
-void PrinterOutput::write(std::string_view bytes) {
+// The one place where printed text becomes the device's bytes: code page 437, each character
+// outside it as its fallback (printer_text.h).
+void PrinterOutput::write(std::string_view text) {
   constexpr size_t kFlushAt = 64 * 1024;
   if (failed()) return;
-  buffer_.append(bytes);
+  buffer_.append(text::printer_bytes(text));
   if (buffer_.size() >= kFlushAt) flush();
 }
 

@@ -7,7 +7,7 @@ namespace talvex::console {
 
 std::string row_text(const ScreenImage& image, int row) {
   std::string out;
-  for (int c = 1; c <= kCols; ++c) text::append_utf8(out, text::cp437_to_unicode(image.at(row, c).ch));
+  for (int c = 1; c <= kCols; ++c) text::append_utf8(out, image.at(row, c).ch);
   return out;
 }
 

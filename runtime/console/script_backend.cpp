@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "runtime/console/keys.h"
 #include "runtime/console/screen_dump.h"
-#include "runtime/text/cp437.h"
 #include "runtime/text/datetime.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::console {
 
@@ -49,7 +50,10 @@ ScriptBackend& ScriptBackend::keys(std::initializer_list<int> codes) {
 }
 
 ScriptBackend& ScriptBackend::type(std::string_view text) {
-  for (char c : text) key(static_cast<uint8_t>(c));
+  for (char32_t u : text::to_utf32(text)) {
+    int code = keys::char_key(u);
+    key(code ? code : static_cast<int>(u));  // a control goes as its own code, as a keystroke has it
+  }
   return *this;
 }
 
@@ -64,12 +68,11 @@ ScriptBackend& ScriptBackend::check(std::string what, std::function<bool(const S
 }
 
 ScriptBackend& ScriptBackend::expect_text(int row, int col, std::string_view want) {
-  std::string w(want);
-  return check("text \"" + text::cp437_to_utf8(w) + "\" at " + std::to_string(row) + "," + std::to_string(col),
+  std::u32string w = text::to_utf32(want);
+  return check("text \"" + std::string(want) + "\" at " + std::to_string(row) + "," + std::to_string(col),
                [=](const ScreenImage& s) {
                  for (size_t i = 0; i < w.size(); ++i)
-                   if (col + static_cast<int>(i) > kCols ||
-                       s.at(row, col + static_cast<int>(i)).ch != static_cast<uint8_t>(w[i]))
+                   if (col + static_cast<int>(i) > kCols || s.at(row, col + static_cast<int>(i)).ch != w[i])
                      return false;
                  return true;
                });

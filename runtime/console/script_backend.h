@@ -48,7 +48,7 @@ class ScriptBackend : public Backend {
   // --- Steps, in the order the program is to meet them.
   ScriptBackend& key(int code);
   ScriptBackend& keys(std::initializer_list<int> codes);
-  // Each character of a code-page-437 text as its key code.
+  // Each character of a UTF-8 text as its key code (keys::char_key).
   ScriptBackend& type(std::string_view text);
   // The operator does nothing for hundredths of virtual time.
   ScriptBackend& wait(int hundredths);

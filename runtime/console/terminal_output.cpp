@@ -147,7 +147,7 @@ void TerminalOutput::bridge_gap(const ScreenImage& image, int row, int from, int
   std::string gap;
   for (int c = from; c < to; ++c) {
     if (image.at(row, c).attr != *attr_) return;
-    text::append_utf8(gap, text::cp437_to_unicode(image.at(row, c).ch));
+    text::append_utf8(gap, image.at(row, c).ch);
   }
   size_t move_size = 3 + (to - from > 1 ? std::to_string(to - from).size() : 0);  // CSI n C
   if (gap.size() > move_size) return;
@@ -189,7 +189,7 @@ void TerminalOutput::move_to(int row, int col, std::string& out) {
 
 void TerminalOutput::put(const Cell& cell, std::string& out) {
   set_attr(cell.attr, out);
-  text::append_utf8(out, text::cp437_to_unicode(cell.ch));
+  text::append_utf8(out, cell.ch);
   // In the last column the cursor waits to wrap; where it then stands differs between terminals.
   if (++cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
 }

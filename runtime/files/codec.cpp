@@ -5,6 +5,7 @@
 
 #include "runtime/text/cp437.h"
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::files {
 namespace {
@@ -17,15 +18,8 @@ int bind(sqlite3_stmt* stmt, int index, const Value& v) {
 
 }  // namespace
 
-std::string encode_text(std::string_view cp437, size_t size) {
-  std::string_view s = text::clip(cp437.substr(0, std::min(cp437.size(), size)));
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    if (c == '\0') out += '\0';
-    else text::append_utf8(out, text::cp437_to_unicode(static_cast<uint8_t>(c)));
-  }
-  return out;
+std::string encode_text(std::string_view member, size_t size) {
+  return std::string(text::clip(member.substr(0, text::utf8_offset(member, size))));
 }
 
 Value encode(const FieldDef& field, const Slot& slot) {
@@ -42,9 +36,13 @@ void decode_text(sqlite3_stmt* row, int col, std::string& member, size_t size) {
   auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, col));
   std::string_view utf8(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(row, col)));
   member.clear();
-  for (size_t i = 0; i < utf8.size() && member.size() < size;)
-    member += static_cast<char>(text::next_cp437(utf8, i));
-  member.resize(size, ' ');
+  size_t chars = 0;
+  for (size_t i = 0; i < utf8.size() && chars < size; ++chars) {
+    auto b = static_cast<uint8_t>(utf8[i]);
+    if (b < 0x80) member += utf8[i++];
+    else text::append_utf8(member, text::decode_utf8(utf8, i));  // an invalid sequence as '?'
+  }
+  member.append(size - chars, ' ');
 }
 
 void decode(const FieldDef& field, const Slot& slot, sqlite3_stmt* row, int col) {

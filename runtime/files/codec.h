@@ -1,6 +1,7 @@
 // The stored form of a record: one SQLite value per field (and the memo). Integers are stored as
-// integers, DECIMAL(2.3) as its thousandths, text as UTF-8 without trailing blanks. Byte 0 (only
-// the low values of clear) is stored as U+0000, so that it sorts below everything.
+// integers, DECIMAL(2.3) as its thousandths, text as the buffer holds it, UTF-8, without trailing
+// blanks. Byte 0 (only the low values of clear) is stored as U+0000, so that it sorts below
+// everything.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,12 +19,13 @@ using Value = std::variant<int64_t, std::string>;
 
 // The stored value of a buffer member of the given field.
 Value encode(const FieldDef& field, const Slot& slot);
-// The text of a STRING(n) or memo as it is stored.
-std::string encode_text(std::string_view cp437, size_t size);
+// The text of a STRING(n) or memo as it is stored: its first size characters, clipped.
+std::string encode_text(std::string_view member, size_t size);
 
 // Sets a buffer member from column col of a row.
 void decode(const FieldDef& field, const Slot& slot, sqlite3_stmt* row, int col);
-// A memo or STRING(n) member from a column: code page 437, blank-padded to size.
+// A memo or STRING(n) member from a column: its first size characters, blank-padded to size;
+// an invalid UTF-8 sequence (written by another program) becomes '?'.
 void decode_text(sqlite3_stmt* row, int col, std::string& member, size_t size);
 
 // Column col of a row as a Value (integer or text), for positions.

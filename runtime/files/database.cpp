@@ -162,9 +162,7 @@ bool Database::create(const std::filesystem::path& file) {
     session_.set_error(refused);
     return false;
   }
-  std::string sql = "PRAGMA application_id = " + std::to_string(APPLICATION_ID) +
-                    "; PRAGMA user_version = " + std::to_string(STORAGE_VERSION) + "; " +
-                    table_sql(def_, def_.name);
+  std::string sql = "PRAGMA application_id = " + std::to_string(APPLICATION_ID) + "; " + table_sql(def_, def_.name);
   // On failure the file is left as the rollback leaves it, empty, for the next create to build
   // in: removing it after the lock is gone could remove another program's file.
   bool ok = exec(sql) && create_indexes() && exec("COMMIT") && settle();
@@ -239,8 +237,10 @@ bool Database::holds_nothing() {
   return ::stat(sqlite3_db_filename(db_, "main"), &st) == 0 && st.st_size == 0;
 }
 
-// The indexes on the table are exactly the keys of the definition, as the SQL that made them.
+// The indexes on the table are exactly the keys of the definition, as the SQL that made them,
+// built in this version's key order.
 bool Database::keys_match() {
+  if (storage_version() != STORAGE_VERSION) return false;
   std::map<std::string, std::string> expected, found;
   for (const auto& k : def_.keys) expected[k.name] = index_sql(def_, k);
   sqlite3_stmt* st = nullptr;
@@ -268,10 +268,20 @@ bool Database::drop_indexes() {
   return true;
 }
 
+// The keys, and the version that says in which key order they were built.
 bool Database::create_indexes() {
   for (const auto& k : def_.keys)
     if (!exec(index_sql(def_, k))) return false;
-  return true;
+  return exec("PRAGMA user_version = " + std::to_string(STORAGE_VERSION));
+}
+
+int Database::storage_version() {
+  sqlite3_stmt* st = nullptr;
+  int version = 0;
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    version = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return version;
 }
 
 // Runs work that reads the whole table and builds the keys inside a savepoint, so that it is all

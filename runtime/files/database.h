@@ -69,6 +69,7 @@ class Database {
   void damage_is_in_data();
   bool holds_nothing();
   bool keys_match();
+  int storage_version();  // PRAGMA user_version
   bool drop_indexes();
   bool create_indexes();
   bool in_savepoint(bool (Database::*work)());

@@ -3,18 +3,25 @@
 
 #include <sqlite3.h>
 
-#include <cstdint>
-
 #include "runtime/text/cp437.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::files {
 namespace {
 
-// The code-page-437 code that orders the character at s[i], moving i past it; a blank past the end.
-uint8_t next_key_char(std::string_view s, size_t& i) {
+constexpr uint32_t kBeyondCp437 = 256;  // ranks of other characters start above every byte
+
+uint32_t ascii_rank(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// The rank of the character at s[i], moving i past it; a blank past the end.
+uint32_t next_rank(std::string_view s, size_t& i) {
   if (i >= s.size()) return ' ';
-  uint8_t c = text::next_cp437(s, i);
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+  auto b = static_cast<uint8_t>(s[i]);
+  if (b < 0x80) {  // the common case, decoded in place
+    ++i;
+    return ascii_rank(b);
+  }
+  return key_rank(text::decode_utf8(s, i));
 }
 
 int collate(void*, int na, const void* a, int nb, const void* b) {
@@ -24,6 +31,13 @@ int collate(void*, int na, const void* a, int nb, const void* b) {
 
 }  // namespace
 
+uint32_t key_rank(char32_t u) {
+  if (u < 0x80) return ascii_rank(static_cast<uint8_t>(u));
+  uint8_t c = text::unicode_to_cp437(u);
+  if (c != '?') return c;
+  return kBeyondCp437 + text::fold_case(u);
+}
+
 int register_key_order(sqlite3* db) {
   return sqlite3_create_collation(db, KEY_COLLATION, SQLITE_UTF8, nullptr, collate);
 }
@@ -31,9 +45,9 @@ int register_key_order(sqlite3* db) {
 int compare_stored_keys(std::string_view a, std::string_view b) {
   size_t i = 0, j = 0;
   while (i < a.size() || j < b.size()) {
-    uint8_t ca = next_key_char(a, i);
-    uint8_t cb = next_key_char(b, j);
-    if (ca != cb) return ca < cb ? -1 : 1;
+    uint32_t ra = next_rank(a, i);
+    uint32_t rb = next_rank(b, j);
+    if (ra != rb) return ra < rb ? -1 : 1;
   }
   return 0;
 }

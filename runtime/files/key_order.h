@@ -1,7 +1,10 @@
-// Key order of string components: the letters a-z count as A-Z, every other character compares
-// by its code-page-437 code, and the shorter value counts as padded with blanks. It is
-// registered as the SQLite collation KEYORDER on every connection, and every index names it.
+// Key order of string components. The characters of code page 437 come first, ranked by their
+// code-page-437 code with the letters a-z counting as A-Z; every other character follows them,
+// ranked by its code point after Unicode's simple case folding, so that Ø and ø count as one
+// letter. The shorter value counts as padded with blanks. It is registered as the SQLite
+// collation KEYORDER on every connection, and every index names it.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 struct sqlite3;
@@ -9,6 +12,12 @@ struct sqlite3;
 namespace talvex::files {
 
 constexpr const char* KEY_COLLATION = "KEYORDER";
+
+// The character that ranks above every other: string components of high values are made of it.
+constexpr char32_t HIGHEST_KEY_CHAR = 0x10FFFF;
+
+// The rank of one character in the key order.
+uint32_t key_rank(char32_t u);
 
 // Compares two texts in their stored form (UTF-8, as written by the layer). <0, 0, >0.
 int compare_stored_keys(std::string_view a, std::string_view b);

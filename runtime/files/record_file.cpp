@@ -17,6 +17,8 @@
 
 #include "runtime/files/codec.h"
 #include "runtime/files/database.h"
+#include "runtime/files/key_order.h"
+#include "runtime/text/cp437.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::files {
@@ -322,6 +324,23 @@ bool RecordFile::is_open() const { return impl_->db.is_open(); }
 
 // --- The buffer.
 
+namespace {
+
+// A string of n characters of blanks (fill 0), low values (byte 0) or high values (the character
+// that ranks above every other in the key order).
+std::string filled(size_t n, int fill) {
+  if (fill == 0) return std::string(n, ' ');
+  if (fill < 0) return std::string(n, '\0');
+  std::string highest;
+  text::append_utf8(highest, HIGHEST_KEY_CHAR);
+  std::string out;
+  out.reserve(n * highest.size());
+  for (size_t i = 0; i < n; ++i) out += highest;
+  return out;
+}
+
+}  // namespace
+
 void RecordFile::clear(int fill) {
   end_walk();
   for (size_t i = 0; i < slots_.size(); ++i) {
@@ -330,7 +349,7 @@ void RecordFile::clear(int fill) {
         [&](auto* m) {
           using T = std::remove_pointer_t<decltype(m)>;
           if constexpr (std::is_same_v<T, std::string>) {
-            *m = std::string(static_cast<size_t>(f.size), fill > 0 ? '\xFF' : fill < 0 ? '\0' : ' ');
+            *m = filled(static_cast<size_t>(f.size), fill);
           } else if (f.type == FieldType::DECIMAL) {
             *m = fill > 0 ? 99999 : fill < 0 ? -99999 : 0;
           } else {
@@ -339,7 +358,7 @@ void RecordFile::clear(int fill) {
         },
         slots_[i]);
   }
-  if (memo_) *memo_ = std::string(static_cast<size_t>(def_.memo_size), fill > 0 ? '\xFF' : fill < 0 ? '\0' : ' ');
+  if (memo_) *memo_ = filled(static_cast<size_t>(def_.memo_size), fill);
   session_.clear_error();
 }
 

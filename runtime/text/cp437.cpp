@@ -109,20 +109,13 @@ char32_t decode_utf8(std::string_view s, size_t& i) {
   return u;
 }
 
-uint8_t next_cp437(std::string_view utf8, size_t& i) {
-  auto b = static_cast<uint8_t>(utf8[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  // Only the ASCII range maps to itself; above it, the glyph table decides.
-  return unicode_to_cp437(decode_utf8(utf8, i));
-}
-
 std::string utf8_to_cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) out += static_cast<char>(next_cp437(utf8, i));
+  for (size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<uint8_t>(utf8[i]);
+    out += b < 0x80 ? utf8[i++] : static_cast<char>(unicode_to_cp437(decode_utf8(utf8, i)));  // ASCII as it is
+  }
   return out;
 }
 

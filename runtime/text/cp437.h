@@ -1,6 +1,6 @@
-// Code page 437: the character set of every string the program holds.
-// Strings in record buffers and on the screen are bytes of code page 437; they become UTF-8
-// only where they leave the program (the data files and the terminal).
+// Code page 437: the character set of printouts and the first part of the key order.
+// Strings the program holds are UTF-8 (unicode.h); they become code-page-437 bytes only where
+// they go to a printer or a file, and the key order ranks these characters by their code.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,9 +21,6 @@ void append_utf8(std::string& out, char32_t u);
 // Decodes the code point at s[i] and moves i past it; an invalid sequence gives '?' and moves i
 // by one byte.
 char32_t decode_utf8(std::string_view s, size_t& i);
-
-// The code-page-437 byte of the code point at s[i], moving i past it: ASCII maps to itself.
-uint8_t next_cp437(std::string_view utf8, size_t& i);
 
 // Code-page-437 bytes to UTF-8, and back. Invalid UTF-8 sequences become '?'.
 std::string cp437_to_utf8(std::string_view cp437);

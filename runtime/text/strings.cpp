@@ -3,12 +3,20 @@
 
 #include <algorithm>
 
+#include "runtime/text/unicode.h"
+
 namespace talvex::text {
 
 std::string fit(std::string_view s, size_t n) {
-  std::string out(s.substr(0, n));
-  out.resize(n, ' ');
+  size_t cut = utf8_offset(s, n);
+  std::string out(s.substr(0, cut));
+  out.append(n - std::min(n, utf8_length(out)), ' ');
   return out;
+}
+
+std::string_view slice(std::string_view s, size_t from, size_t n) {
+  std::string_view rest = s.substr(utf8_offset(s, from));
+  return rest.substr(0, n == std::string_view::npos ? rest.size() : utf8_offset(rest, n));
 }
 
 std::string_view clip(std::string_view s) {
@@ -23,13 +31,13 @@ std::string_view trim(std::string_view s) {
 }
 
 std::string centre(std::string_view s, size_t width) {
-  std::string_view t = trim(s).substr(0, width);
-  size_t spare = width - t.size();
+  std::string_view t = trim(s);
+  t = t.substr(0, utf8_offset(t, width));
+  size_t spare = width - utf8_length(t);
   size_t left = spare - spare / 2;
   std::string out(left, ' ');
   out += t;
-  out.resize(width, ' ');
-  return out;
+  return fit(out, width);
 }
 
 int compare_padded(std::string_view a, std::string_view b) {

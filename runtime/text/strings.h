@@ -1,6 +1,6 @@
 // The string rules of the program: fixed-length strings are blank-padded, assigning cuts or pads,
 // comparisons pad the shorter side with blanks, clipping drops trailing blanks, and centring puts
-// the extra blank on the left.
+// the extra blank on the left. Strings are UTF-8 and their lengths count characters, not bytes.
 #pragma once
 #include <string>
 #include <string_view>
@@ -9,6 +9,9 @@ namespace talvex::text {
 
 // s cut to n characters or padded with blanks to n.
 std::string fit(std::string_view s, size_t n);
+
+// The n characters of s from character from on (fewer at its end), as substr counts bytes.
+std::string_view slice(std::string_view s, size_t from, size_t n = std::string_view::npos);
 
 // s without its trailing blanks.
 std::string_view clip(std::string_view s);

@@ -79,4 +79,30 @@ size_t utf8_length(std::string_view utf8) {
   return n;
 }
 
+size_t utf8_offset(std::string_view utf8, size_t n) {
+  for (size_t i = 0; i < utf8.size(); ++i)
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && n-- == 0) return i;
+  return utf8.size();
+}
+
+std::u32string to_utf32(std::string_view utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) out += decode_utf8(utf8, i);
+  return out;
+}
+
+std::string to_utf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t u : text) append_utf8(out, u);
+  return out;
+}
+
+char32_t compose(char32_t base, char32_t mark) {
+  std::u32string pair{base, mark};
+  std::u32string composed = to_utf32(nfc(to_utf8(pair)));
+  return composed.size() == 1 ? composed[0] : 0;
+}
+
 }  // namespace talvex::text

@@ -27,4 +27,15 @@ char32_t to_upper(char32_t u);
 // The number of characters (code points) in utf8.
 size_t utf8_length(std::string_view utf8);
 
+// The byte offset in utf8 where character n starts (utf8.size() when it has fewer).
+size_t utf8_offset(std::string_view utf8, size_t n);
+
+// utf8 as code points and back, for text edited by character; invalid sequences become '?'.
+std::u32string to_utf32(std::string_view utf8);
+std::string to_utf8(std::u32string_view text);
+
+// base followed by the combining mark as one composed character, or 0 when NFC has none
+// (a field takes "e" then a combining acute accent as "é").
+char32_t compose(char32_t base, char32_t mark);
+
 }  // namespace talvex::text

@@ -50,7 +50,7 @@ class ShellTest : public ::testing::Test {
   }
 };
 
-// The characters of a screen row from col for length, as code page 437.
+// The characters of a screen row from col for length, as UTF-8.
 inline std::string shown(const console::ScreenImage& s, int row, int col, int length) {
   return s.text(row, col, length);
 }

@@ -10,7 +10,7 @@
 #include "printing/procedures.h"
 #include "reference/procedures.h"
 #include "runtime/console/help.h"
-#include "runtime/text/cp437.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::testing {
 namespace {
@@ -32,7 +32,7 @@ TEST(HelpFile, LinesFitTheHelpWindow) {
   for (std::string line; std::getline(in, line);) {
     ++number;
     if (line.empty() || line[0] == '#') continue;
-    EXPECT_LE(text::utf8_to_cp437(line).size(), 66u) << "line " << number;
+    EXPECT_LE(text::utf8_length(line), 66u) << "line " << number;
   }
 }
 

@@ -67,7 +67,7 @@ TEST_F(ShellTest, FreshStationCreatesAllEightFilesInOrderAndReachesTheMainMenu) 
   const std::string wait = "Wait, opening database files...";
   EXPECT_EQ(shown(first, 15, 10, static_cast<int>(tagline.size())), tagline);
   EXPECT_EQ(shown(first, 22, 26, static_cast<int>(wait.size())), wait);
-  EXPECT_NE(shown(first, 4, 1, 80).find('\xB0'), std::string::npos);  // the banner's light shade
+  EXPECT_NE(shown(first, 4, 1, 80).find("░"), std::string::npos);  // the banner's light shade
   EXPECT_EQ(first.at(24, 40).attr, 0x07);
   EXPECT_FALSE(first.cursor_visible);
 }

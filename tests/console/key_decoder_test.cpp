@@ -140,9 +140,10 @@ TEST(KeyDecoder, ControlBytesAndText) {
       {"a", {'a'}},                {"~", {'~'}},                {" ", {' '}},
       {"?", {'?'}},                {"\xc3\xa9", {130}},         {"\xc3\xbc", {129}},
       {"\xe2\x88\x9a", {251}},     {"\xe2\x95\x94", {201}},
-      {"\xe2\x82\xac", {}},          // the euro sign: not in code page 437
-      {"\xf0\x9f\x98\x80", {}},      // an emoji
-      {"\xe2\x86\x91", {}},          // an arrow glyph, whose code is a control code
+      {"\xe2\x82\xac", {keys::kCharBase + 0x20AC}},     // the euro sign: beyond code page 437
+      {"\xf0\x9f\x98\x80", {keys::kCharBase + 0x1F600}},  // an emoji: a key a field refuses
+      {"\xe2\x86\x91", {keys::kCharBase + 0x2191}},     // an arrow glyph, whose code is a control code
+      {"\xee\x80\x80", {}},                           // private use, where kitty numbers its keys
       {"\xff", {}},                {"\xc3(", {'('}},            {"\x80", {}},
       {"\x1b" "a", {keys::alt('A')}}, {"\x1bX", {keys::alt('X')}},
       {"\x1b" "1", {}},             {"\x1b\xc3\xa9", {}},        {"\x1b\r", {}},

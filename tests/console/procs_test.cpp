@@ -24,13 +24,13 @@ class HelpTest : public ConsoleTest {
   void TearDown() override { std::filesystem::remove(file); }
 };
 
-TEST_F(HelpTest, ReadsOneTopicByKeyInAnyCaseAsCodePage437) {
+TEST_F(HelpTest, ReadsOneTopicByKeyInAnyCase) {
   HelpTopic t = read_help(file, "LOGCALLS");
   EXPECT_TRUE(t.found);
   EXPECT_EQ(t.lines, (std::vector<std::string>{"The callsign of the other station."}));
   t = read_help(file, "LOGDATE ");
   EXPECT_EQ(t.lines.size(), 31u);
-  EXPECT_EQ(t.lines[0], "Date: Z\x81rich");
+  EXPECT_EQ(t.lines[0], "Date: Zürich");
 }
 
 TEST_F(HelpTest, MissingFileOrTopicSaysSo) {
@@ -44,7 +44,7 @@ TEST_F(HelpTest, MissingFileOrTopicSaysSo) {
 TEST_F(HelpTest, WindowScrollsAndRestoresTheScreenAndLastKey) {
   con.write(10, 10, "BENEATH");
   con.set_last_key(keys::F(7));
-  script.expect_text(6, 8, "Date: Z\x81rich").expect_text(19, 8, "line 13 ")
+  script.expect_text(6, 8, "Date: Zürich").expect_text(19, 8, "line 13 ")
       .keys({keys::kDown, keys::kDown})
       .expect_text(6, 8, "line 2 ")
       .keys({keys::kEnd}).expect_text(19, 8, "line 30").key(keys::kPgUp).expect_text(6, 8, "line 3 ")

@@ -1,4 +1,5 @@
 // The virtual screen: windows stacking and restoring, output, scrolling, reading back.
+#include "runtime/text/strings.h"
 #include "tests/console/fixture.h"
 
 namespace talvex::console::testing {
@@ -70,8 +71,22 @@ TEST_F(ScreenTest, FrameDrawsBoxCharactersWithATagReadableBack) {
   w.frame(FrameStyle::Double);
   w.write(1, 25, "<TBLCOU1>");
   EXPECT_EQ(con.read_text(4, 36, 9), "<TBLCOU1>");
-  EXPECT_EQ(con.read_text(4, 12, 2), "\xC9\xCD");
-  EXPECT_EQ(con.read_text(23, 69, 1), "\xBC");
+  EXPECT_EQ(con.read_text(4, 12, 2), "╔═");
+  EXPECT_EQ(con.read_text(23, 69, 1), "╝");
+}
+
+TEST_F(ScreenTest, EachCharacterTakesOneCell) {
+  struct Case { const char* what; std::string written; std::string shown; };
+  const Case cases[] = {
+      {"code page 437", "Zürich ░", "Zürich ░"},
+      {"beyond code page 437", "Bjørn Łódź Šťastný Αθήνα Москва €", "Bjørn Łódź Šťastný Αθήνα Москва €"},
+      {"a control as its glyph, byte 0 as a blank", std::string("\x18\x19\x01\0|", 5), "↑↓☺ |"},
+      {"a wide character, a lone combining mark and a C1 control as '?'", "漢\xCC\x81\xC2\x85|", "???|"},
+  };
+  for (const Case& c : cases) {
+    con.write(2, 1, text::fit(c.written, 40));
+    EXPECT_EQ(text::clip(con.read_text(2, 1, 40)), c.shown) << c.what;
+  }
 }
 
 TEST_F(ScreenTest, ScreenGoesToTheBackendOnlyWhenAKeyIsAwaited) {

@@ -22,10 +22,17 @@ int pc_colour(int ansi) {
   return (ansi & 8) | kPcOfAnsi[ansi & 7];
 }
 
+// A character a cell can hold: one of code page 437's glyphs, or now and then one beyond it.
+char32_t random_char(std::mt19937& rng) {
+  constexpr char32_t kBeyond[] = {U'ø', U'Ł', U'Š', U'Ω', U'Ж', U'€'};
+  if (rng() % 8 == 0) return kBeyond[rng() % std::size(kBeyond)];
+  return text::cp437_to_unicode(static_cast<uint8_t>(rng() % 256));
+}
+
 ScreenImage random_image(std::mt19937& rng) {
   ScreenImage image;
   for (Cell& c : image.cells) {
-    c.ch = static_cast<uint8_t>(rng() % 256);
+    c.ch = random_char(rng);
     c.attr = static_cast<uint8_t>(rng() % 256);
   }
   image.cursor_visible = rng() % 2;
@@ -42,7 +49,7 @@ void expect_shows(const ReplayTerminal& term, const ScreenImage& image, int top,
     for (int c = 1; c <= kCols; ++c) {
       const Cell& want = image.at(r, c);
       const ReplayTerminal::Glyph& got = term.at(top + r - 1, left + c - 1);
-      bool same = got.ch == text::cp437_to_unicode(want.ch) && got.fg >= 0 && got.bg >= 0 &&
+      bool same = got.ch == want.ch && got.fg >= 0 && got.bg >= 0 &&
                   pc_colour(got.fg) == (want.attr & 0x0F) && pc_colour(got.bg) == want.attr >> 4;
       if (!same && wrong++ < 5) ADD_FAILURE() << "cell " << r << "," << c;
     }
@@ -85,7 +92,7 @@ TEST(TerminalOutput, FullRedrawAndChangesReplayToTheImage) {
       int changes = 1 + rng() % (round % 2 ? 3 : 200);
       for (int k = 0; k < changes; ++k) {
         Cell& c = image.cells[rng() % image.cells.size()];
-        if (rng() % 3) c.ch = static_cast<uint8_t>(rng() % 256);
+        if (rng() % 3) c.ch = random_char(rng);
         if (rng() % 2) c.attr = static_cast<uint8_t>(rng() % 256);
       }
       image.cursor_visible = rng() % 4 != 0;
@@ -183,11 +190,11 @@ TEST(TerminalOutput, ColourCodes) {
   EXPECT_EQ(s.render(), "\x1b[H\x1b[44m ");
 }
 
-TEST(TerminalOutput, GlyphsOfTheWholeCodePage) {
+TEST(TerminalOutput, CharactersGoOutAsUtf8) {
   Rendered s;
-  const uint8_t glyphs[] = {24, 25, 251, 201, 205, 187, 0, 1, 127};
-  for (size_t i = 0; i < std::size(glyphs); ++i) s.image.at(3, 1 + i).ch = glyphs[i];
-  EXPECT_EQ(s.render(), "\x1b[3H↑↓√╔═╗ ☺⌂");
+  const std::u32string shown = U"↑√╔═ ☺⌂Aé øŁŠΩЖ€";
+  for (size_t i = 0; i < shown.size(); ++i) s.image.at(3, 1 + static_cast<int>(i)).ch = shown[i];
+  EXPECT_EQ(s.render(), "\x1b[3H↑√╔═ ☺⌂Aé øŁŠΩЖ€");
 }
 
 TEST(TerminalOutput, SmallTerminalShowsNoticeUntilResized) {

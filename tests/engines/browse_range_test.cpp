@@ -41,8 +41,7 @@ class RangeTable : public EngineTest {
     for (int q : qsos) want += std::to_string(q) + " ";
     script.check("page " + want + "bar " + std::to_string(bar), [qsos, bar](const console::ScreenImage& s) {
       for (int r = 0; r < 5; ++r) {
-        std::string id;
-        for (int c = 3; c < 10; ++c) id.push_back(static_cast<char>(s.at(9 + r, c).ch));
+        std::string id = s.text(9 + r, 3, 7);
         int32_t q = r < static_cast<int>(qsos.size()) ? qsos[static_cast<size_t>(r)] : 0;
         std::string expected = q ? format_number(q, {.digits = 7, .zeros = true}) : "       ";
         if (id != expected || (s.at(9 + r, 3).attr == 0x70) != (r + 1 == bar)) return false;

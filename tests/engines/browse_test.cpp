@@ -33,8 +33,7 @@ class BrowseTable : public EngineTest {
     script.check("page " + ::testing::PrintToString(names) + " bar " + std::to_string(bar),
                  [names, bar](const console::ScreenImage& s) {
                    for (int r = 0; r < kRows; ++r) {
-                     std::string shown;
-                     for (int c = 0; c < 25; ++c) shown.push_back(static_cast<char>(s.at(kListRow + r, kListCol + c).ch));
+                     std::string shown = s.text(kListRow + r, kListCol, 25);
                      if (text::clip(shown) != names[static_cast<size_t>(r)]) return false;
                      if ((s.at(kListRow + r, kListCol).attr == 0x70) != (r + 1 == bar)) return false;
                    }

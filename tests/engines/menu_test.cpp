@@ -6,6 +6,7 @@
 #include "printing/procedures.h"
 #include "reference/procedures.h"
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 #include "tests/app/fixture.h"
 
 namespace talvex::testing {
@@ -129,7 +130,9 @@ TEST_F(MenuEngine, EveryMenuDrawsItsScreen) {
     std::string tag = "<" + m->name + ">";
     script.check(m->name + " screen", [m, tag](const console::ScreenImage& s) {
       std::string top = shown(s, m->row, m->col, m->cols);
-      if (top.find(tag) == std::string::npos || s.at(m->row, m->col + static_cast<int>(top.find(tag))).attr != engines::kTagAttr)
+      size_t at = top.find(tag);
+      if (at == std::string::npos ||
+          s.at(m->row, m->col + static_cast<int>(text::utf8_length(top.substr(0, at)))).attr != engines::kTagAttr)
         return false;
       if (!m->title.empty() && text::trim(shown(s, m->row + 1, m->col + 1, m->cols - 2)) != m->title) return false;
       for (size_t i = 0; i < m->items.size(); ++i) {

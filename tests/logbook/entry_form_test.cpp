@@ -283,7 +283,7 @@ const Scenario kScenarios[] = {
     // The memo reaches the file only with the form.
     {"MemoWrittenWithTheForm", [](auto& t) { t.add(1); },
      [](auto& t, auto& s) {
-       s.key(F(3)).type("Nice signal").key(kCtrlEnter).expect_text(19, 77, "\xFB");
+       s.key(F(3)).type("Nice signal").key(kCtrlEnter).expect_text(19, 77, "√");
        new_contact_to_mode(t, s);
        s.key(kCtrlEnter);
      },
@@ -305,7 +305,7 @@ const Scenario kScenarios[] = {
      [](auto& t, auto& p) { ASSERT_TRUE(t.read_contact(1)); EXPECT_EQ(text::clip(p.LOG.MEMO), "Old"); }},
     {"MemoClearedLosesItsMark", [](auto& t) { t.stored({.qso_id = 1, .memo = "X"}); t.open(1, data::CHANGE); },
      [](auto&, auto& s) {
-       s.expect_text(19, 77, "\xFB").key(F(3)).key(kDel).key(kCtrlEnter).expect_text(19, 77, " ").key(kCtrlEnter);
+       s.expect_text(19, 77, "√").key(F(3)).key(kDel).key(kCtrlEnter).expect_text(19, 77, " ").key(kCtrlEnter);
      },
      true,
      [](auto& t, auto& p) { ASSERT_TRUE(t.read_contact(1)); EXPECT_TRUE(text::trim(p.LOG.MEMO).empty()); }},
@@ -496,7 +496,7 @@ class EarlierContactForm : public EntryForm {
 TEST_F(EarlierContactForm, TheLaterOneRecalled) {
   script.type("LA1ABC").key(kEnter);
   expect_msg(kWorkedBefore);
-  script.expect_text(7, 15, "0000003").expect_text(9, 53, text::fit("Per Hansen", 25)).expect_text(19, 77, "\xFB");
+  script.expect_text(7, 15, "0000003").expect_text(9, 53, text::fit("Per Hansen", 25)).expect_text(19, 77, "√");
   script.key(kEnter);  // ends the pause
   script.expect_text(7, 15, "0000004").expect_text(9, 53, text::fit("Per Hansen", 25));
   script.expect_text(12, 15, text::fit("Norway", 25)).expect_text(13, 39, "Lofoten Islands");
@@ -530,7 +530,7 @@ TEST_F(EarlierContactForm, MemoTypedBeforeTheCallsignKept) {
   script.key(F(3)).type("Fresh note").key(kCtrlEnter);
   script.type("LA1ABC").key(kEnter);
   expect_msg(kWorkedBefore);
-  script.key(kEnter).expect_text(19, 77, "\xFB").key(kCtrlEsc);
+  script.key(kEnter).expect_text(19, 77, "√").key(kCtrlEsc);
   run();
   EXPECT_EQ(text::clip(p.LOG.MEMO), "Fresh note");
 }

@@ -29,7 +29,7 @@ class MemoWindow : public LogbookTest {
 TEST_F(MemoWindow, FixedTextsAndTheFirstLines) {
   open("First line");
   script.expect_text(15, 16, "....:....1....:....2....:....3....:....4....:....5<");
-  for (int col : {9, 72}) script.expect_text(16, col, "\x18").expect_text(20, col, "\x19");
+  for (int col : {9, 72}) script.expect_text(16, col, "↑").expect_text(20, col, "↓");
   for (int col : {8, 71}) script.expect_text(17, col, "Max").expect_text(18, col, "18");
   script.expect_text(19, 7, "Lines").expect_text(19, 70, "Lines");
   script.expect_text(16, 16, text::fit("First line", 51)).expect_cursor(16, 16);

@@ -39,7 +39,7 @@ void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
 
 class QslStamps : public LogbookTest, public ::testing::WithParamInterface<StampCase> {};
 
-std::string mark(int32_t date) { return date ? "\xFB" : " "; }
+std::string mark(int32_t date) { return date ? "√" : " "; }
 
 // The stamp is made on the second row: the table reads the highlighted contact before the call.
 TEST_P(QslStamps, StampOrRefusal) {

@@ -97,7 +97,7 @@ TEST_F(LogbookTables, QsoIdTableScreen) {
 
 // What differs between the four: tag, title pieces, search label and key help.
 TEST_F(LogbookTables, EachTablesOwnTexts) {
-  const std::string kAll = "ENTER = Edit, INS = Create, DEL = Delete, PgUp, PgDn, Home, End, \x18, \x19.";
+  const std::string kAll = "ENTER = Edit, INS = Create, DEL = Delete, PgUp, PgDn, Home, End, ↑, ↓.";
   struct Shown {
     int row, col;
     std::string text;
@@ -111,8 +111,8 @@ TEST_F(LogbookTables, EachTablesOwnTexts) {
       {LogOrder::ByOperator, {{1, 37, "<TBLLOG3>"}, {3, 24, "LOGBOOK TABLE"}, {3, 38, "(Sorted by Operator)"},
                               {6, 3, "Search by Operator:"}, {22, 6, kAll}}},
       {LogOrder::ByCountry, {{1, 37, "<TBLLOG4>"}, {3, 24, "LOGBOOK TABLE"}, {3, 38, "(Selected by Country)"},
-                             {6, 3, "Search by QSO Id:"}, {22, 1, "\xBA" + std::string(25, ' ') + "PgUp, PgDn, Home, End, \x18, \x19." + std::string(25, ' ') + "\xBA"},
-                             {23, 1, "\xBA" + std::string(34, ' ') + "F1 = Help." + std::string(34, ' ') + "\xBA"}}},
+                             {6, 3, "Search by QSO Id:"}, {22, 1, "║" + std::string(25, ' ') + "PgUp, PgDn, Home, End, ↑, ↓." + std::string(25, ' ') + "║"},
+                             {23, 1, "║" + std::string(34, ' ') + "F1 = Help." + std::string(34, ' ') + "║"}}},
   };
   add_contact({.qso_id = 1, .callsign = "LA1ABC", .cou_id = 2});
   for (const auto& [order, texts] : cases) {

@@ -72,7 +72,7 @@ class AnalysisTest : public LogbookTest {
   }
 
   // Whether the screen shows the analysis window (its frame's corner in its colour).
-  static bool analysing(const console::ScreenImage& s) { return s.at(11, 14).ch == 0xDA && s.at(11, 14).attr == 0x4C; }
+  static bool analysing(const console::ScreenImage& s) { return s.at(11, 14).ch == U'┌' && s.at(11, 14).attr == 0x4C; }
 
   // The text of the analysis window's field in every screen presented while it was open.
   std::vector<std::string> progress_texts() const {

@@ -109,8 +109,8 @@ TEST_F(Analysis, WindowSignalsAndTypeAhead) {
   auto last = std::find_if(script.presented.rbegin(), script.presented.rend(), analysing);
   ASSERT_NE(last, script.presented.rend());
   const console::ScreenImage& s = *last;
-  EXPECT_EQ(shown(s, 11, 14, 3), "\xDA\xC4\xC4");
-  EXPECT_EQ(shown(s, 13, 67, 1), "\xD9");
+  EXPECT_EQ(shown(s, 11, 14, 3), "┌──");
+  EXPECT_EQ(shown(s, 13, 67, 1), "┘");
   EXPECT_EQ(s.at(14, 68).attr, 0x4C);
   EXPECT_EQ(s.at(12, 16).attr, 0x4C);
   EXPECT_FALSE(s.cursor_visible);

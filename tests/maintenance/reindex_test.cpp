@@ -134,8 +134,8 @@ TEST_F(Reindex, EachChoicePacksItsFileWithItsMessageShownThroughThePack) {
     const console::ScreenImage& s = *window;
     EXPECT_EQ(s.text(12, 25, 32), text::centre(c.message, 32));
     EXPECT_EQ(s.at(12, 25).attr, 0x4E);
-    EXPECT_EQ(s.at(11, 23).ch, 0xDA);  // the frame's corners, 3 rows by 36 columns
-    EXPECT_EQ(s.at(13, 58).ch, 0xD9);
+    EXPECT_EQ(s.at(11, 23).ch, U'┌');  // the frame's corners, 3 rows by 36 columns
+    EXPECT_EQ(s.at(13, 58).ch, U'┘');
     EXPECT_EQ(s.at(14, 59).attr, 0x4C);  // the window's last row and column beyond the frame
     EXPECT_FALSE(s.cursor_visible);
 

@@ -37,8 +37,7 @@ TEST(ReportSection, PictureLinesBecomeCrTextLf) {
       {"no lines: a lone CR", Section({}), "\r", 0},
       {"text lines and an empty line", Section({"ab", "", "c"}), "\rab\n\n\rc\n", 3},
       {"control tokens are single bytes", Section({"{SI}x{DC2}{SO}y{DC4}"}), "\r\x0Fx\x12\x0Ey\x14\n", 1},
-      {"box characters are code page 437", Section({"┌─┐│└┘├┤┬┴┼"}),
-       "\r\xDA\xC4\xBF\xB3\xC0\xD9\xC3\xB4\xC2\xC1\xC5\n", 1},
+      {"box characters as they are, for the device to encode", Section({"┌─┐│└┘├┤┬┴┼"}), "\r┌─┐│└┘├┤┬┴┼\n", 1},
       {"bytes after the last line", Section({""}, {}, "{FF}"), "\n\x0C", 1},
   };
   for (const Case& c : cases) {

@@ -10,14 +10,14 @@ using namespace talvex::keys;
 
 // The diagram on the screen (the form's window starts at row 2, column 16).
 void expect_diagram(console::ScriptBackend& s, bool amplifier) {
-  const std::string arrow = ">\xC4\xBF", bar = "\xB3";
+  const std::string arrow = ">─┐", bar = "│";
   s.expect_text(11, 59, amplifier ? "   " : arrow)
       .expect_text(12, 61, amplifier ? " " : bar)
       .expect_text(13, 61, amplifier ? " " : bar)
       .expect_text(14, 59, amplifier ? arrow : "  " + bar)
       .expect_text(15, 61, bar)
       .expect_text(16, 20, amplifier ? "Amplifier Output" : "Radio Output....")
-      .expect_text(16, 49, "<" + std::string(11, '\xC4') + "\xD9");
+      .expect_text(16, 49, "<───────────┘");
 }
 
 TEST_F(ReferenceTest, EquipmentDiagramFollowsTheAmplifier) {

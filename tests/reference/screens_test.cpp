@@ -19,7 +19,7 @@ struct Screen {
   std::vector<Shown> texts;
 };
 
-const std::string kUpDown = "PgUp, PgDn, Home, End, \x18, \x19";
+const std::string kUpDown = "PgUp, PgDn, Home, End, ↑, ↓";
 const std::string kEditKeys = "ENTER = Edit, INS = Create, DEL = Delete.";
 const std::string kFooter = "Ctrl-Enter = Accept, Ctrl-Esc = Abort.";
 
@@ -33,8 +33,8 @@ const Screen kScreens[] = {
       {10, 41, "Div"},
       {10, 45, "Continent"},
       {10, 56, "WAZ-Zone"},
-      {11, 15, std::string(25, '\xC4')},
-      {11, 45, std::string(10, '\xC4')},
+      {11, 15, "─────────────────────────"},
+      {11, 45, "──────────"},
       {12, 15, "Norway"},
       {12, 41, "  7"},
       {12, 45, "EU"},
@@ -53,7 +53,7 @@ const Screen kScreens[] = {
       {10, 22, "Freq."},
       {10, 29, "Ch."},
       {10, 35, "Remarks"},
-      {11, 22, std::string(6, '\xC4')},
+      {11, 22, "──────"},
       {12, 22, " 7.125   -5A Calling"},
       {19, 21, kEditKeys},
       {20, 28, kUpDown + "."}}},
@@ -65,7 +65,7 @@ const Screen kScreens[] = {
       {6, 4, "Search by Id:"},
       {7, 4, "Id"},
       {7, 11, "Group"},
-      {8, 11, std::string(67, '\xC4')},
+      {8, 11, "───────────────────────────────────────────────────────────────────"},
       {9, 4, "EU-011 Lofoten"},
       {22, 21, kEditKeys},
       {23, 27, kUpDown + "."}}},
@@ -81,7 +81,7 @@ const Screen kScreens[] = {
       {9, 40, "Amplifier"},
       {9, 56, "Watt"},
       {9, 61, "Antenna"},
-      {10, 61, std::string(15, '\xC4')},
+      {10, 61, "───────────────"},
       // Only the first 15 characters of each name.
       {11, 5, "03 Radio-of-20-cha "},
       {11, 40, "Amplifier-of-20  100 "},
@@ -92,7 +92,7 @@ const Screen kScreens[] = {
      0,
      {{9, 24, "Search by Callsign:"},
       {10, 34, "Callsign"},
-      {11, 34, std::string(13, '\xC4')},
+      {11, 34, "─────────────"},
       {12, 34, "LA1ABC"},
       {19, 20, kEditKeys},
       {20, 27, kUpDown + "."}}},

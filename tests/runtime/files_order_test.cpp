@@ -42,9 +42,20 @@ TEST_F(KeyOrder, StringComponents) {
       {"a character below blank sorts before the padding", "AB\x1F", "AB", false},
       {"a character above blank sorts after it", "AB", "AB!", false},
       {"a small letter counts as its capital against punctuation", "a", "_", false},
-      {"accented letters by their code: E before e-acute", "E", "\x82", false},
-      {"e-acute (130) before E-acute (144): no case folding", "\x82", "\x90", false},
-      {"z before u-umlaut (129)", "z", "\x81", false},
+      {"accented letters by their code: E before e-acute", "E", "é", false},
+      {"e-acute (130) before E-acute (144): no case folding", "é", "É", false},
+      {"z before u-umlaut (129)", "z", "ü", false},
+      {"the last of code page 437 (255, no-break space) before any other", "\u00A0", "Ł", false},
+      {"a code page 437 letter before one beyond it, whatever the code point", "ÿ", "Ø", false},
+      {"beyond code page 437 by code point: Ø (U+00D8) before Ł (U+0141)", "Ø", "Ł", false},
+      {"Ø and ø are one letter", "BJØRN", "Bjørn", true},
+      {"Ł and ł are one letter", "ŁÓDŹ", "łódź", true},
+      {"Š and š are one letter, after Ł", "ŁA", "šA", false},
+      {"Greek capital and small", "ΑΘΉΝΑ", "αθήνα", true},
+      {"Greek final sigma counts as sigma", "ΟΔΥΣΣΕΑΣ", "Οδυσσεας", true},
+      {"Cyrillic capital and small", "МОСКВА", "москва", true},
+      {"Cyrillic after Greek", "Ω", "Ж", false},
+      {"a name that goes on beyond code page 437 after its shorter form", "Bj", "Bjø", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

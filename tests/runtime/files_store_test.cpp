@@ -1,4 +1,5 @@
 // What the layer stores and how writes behave: the stored form, duplicates, memo, clear, pack.
+#include "runtime/text/cp437.h"
 #include "tests/runtime/files_fixture.h"
 
 namespace talvex::files::testing {
@@ -12,7 +13,7 @@ TEST_F(Store, StoredFormIsReadableWithPlainSql) {
   auto& log = files.LOG;
   log.clear();
   log.QSO_ID = 7;
-  log.CALLSIGN = fit("DL\x8E" "ABC", 13);  // A-umlaut in code page 437
+  log.CALLSIGN = fit("DLÄABC", 13);
   log.FREQUENCY = 27555;
   log.COU_ID = -3;
   log.EQU_ID = 200;
@@ -27,19 +28,24 @@ TEST_F(Store, StoredFormIsReadableWithPlainSql) {
   EXPECT_EQ(raw.value("SELECT MEMO || '|' FROM LOGBOOK"), "Line one|");
 }
 
-TEST_F(Store, ReadGivesFixedLengthCodePage437Fields) {
+TEST_F(Store, ReadGivesFixedLengthFieldsCountedInCharacters) {
   auto& log = files.LOG;
   log.close();
   {
     RawDb raw(station.file("LOGBOOK"));
-    // A value written from outside: longer than the field, and a character without a glyph.
-    ASSERT_EQ(raw.exec("INSERT INTO LOGBOOK (QSO_ID, CALLSIGN, MODE) VALUES (1, 'ABCDEFGHIJKLMNOP', 'F\xE2\x82\xAC')"), "");
+    // Values written from outside: longer than the field, beyond code page 437, invalid UTF-8.
+    ASSERT_EQ(raw.exec("INSERT INTO LOGBOOK (QSO_ID, CALLSIGN, MODE, OPERATOR) VALUES "
+                       "(1, 'ABCDEFGHIJKLMNOP', 'F€', CAST(X'4AC3B8FF' AS TEXT))"), "");
+    ASSERT_EQ(raw.exec("INSERT INTO LOGBOOK (QSO_ID, CALLSIGN) VALUES (2, 'ØØØØØØØØØØØØØØØ')"), "");
   }
   log.open();
   log.read(1);
   ASSERT_EQ(log.error_code(), 0);
   EXPECT_EQ(log.CALLSIGN, "ABCDEFGHIJKLM");
-  EXPECT_EQ(log.MODE, "F? ");
+  EXPECT_EQ(log.MODE, "F€ ");
+  EXPECT_EQ(log.OPERATOR, fit("Jø?", 25));
+  log.read(2);
+  EXPECT_EQ(log.CALLSIGN, "ØØØØØØØØØØØØØ");  // 13 characters, 26 bytes
   EXPECT_EQ(log.MEMO, std::string(918, ' '));
 }
 
@@ -109,7 +115,11 @@ TEST_F(Store, ClearFillsBlankHighOrLow) {
   EXPECT_EQ(c.ID, INT16_MAX);
   EXPECT_EQ(c.CONFIRMED_QSOS, INT32_MAX);
   EXPECT_EQ(c.WORKED, 255);
-  EXPECT_EQ(c.COUNTRY, std::string(25, '\xFF'));
+  std::string highest;
+  text::append_utf8(highest, HIGHEST_KEY_CHAR);
+  std::string high_country;
+  for (int i = 0; i < 25; ++i) high_country += highest;
+  EXPECT_EQ(c.COUNTRY, high_country);
   c.clear(LOW_VALUES);
   EXPECT_EQ(c.ID, INT16_MIN);
   EXPECT_EQ(c.WORKED, 0);

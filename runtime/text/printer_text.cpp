@@ -1,0 +1,37 @@
+// Printed text: code page 437 where it has the character, else the ASCII spelling's first letter.
+#include "runtime/text/printer_text.h"
+
+#include "runtime/text/cp437.h"
+#include "runtime/text/transliteration.h"
+
+namespace talvex::text {
+
+char printer_byte(char32_t u) {
+  if (u < 0x20) return static_cast<char>(u);  // the printer's own controls
+  uint8_t c = unicode_to_cp437(u);
+  if (c == '?' && u != U'?') {
+    std::string spelling = ascii_spelling(u);
+    return spelling.empty() ? '?' : spelling[0];
+  }
+  return c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+}
+
+std::string printer_bytes(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<uint8_t>(utf8[i]);
+    if (b < 0x80) {  // ASCII and the controls, as they are
+      out += utf8[i++];
+      continue;
+    }
+    size_t at = i;
+    char32_t u = decode_utf8(utf8, i);
+    // A byte that starts no UTF-8 sequence is already a printer's byte: a caller that writes
+    // code page 437 itself (a device test, a stored printer sequence) keeps it.
+    out += u == U'?' && i == at + 1 ? utf8[at] : printer_byte(u);
+  }
+  return out;
+}
+
+}  // namespace talvex::text
