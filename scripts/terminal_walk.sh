@@ -94,7 +94,7 @@ tmux_conf() {
   local conf=$work/tmux-$1.conf
   echo "set -g status off" >"$conf"
   if [ "$1" = tmux-extended-keys ]; then
-    echo "set -s extended-keys on" >>"$conf"
+    echo "set -g extended-keys on" >>"$conf"
     echo "set -as terminal-features 'xterm*:extkeys'" >>"$conf"
   fi
   echo "$conf"
