@@ -5,11 +5,18 @@
 #include "runtime/text/transliteration.h"
 
 namespace talvex::text {
+namespace {
+
+// Greek letters, which code page 437 has only some of (α, Γ, π, Σ ...): spelled in Latin
+// letters, all of them, so that a Greek name does not print half Greek, half Latin.
+bool is_greek(char32_t u) { return u >= 0x0370 && u <= 0x03FF; }
+
+}  // namespace
 
 char printer_byte(char32_t u) {
   if (u < 0x20) return static_cast<char>(u);  // the printer's own controls
   uint8_t c = unicode_to_cp437(u);
-  if (c == '?' && u != U'?') {
+  if ((c == '?' && u != U'?') || is_greek(u)) {
     std::string spelling = ascii_spelling(u);
     return spelling.empty() ? '?' : spelling[0];
   }

@@ -5,7 +5,8 @@
 // CR, LF, FF). Any other character prints as the first letter of its ASCII spelling
 // (transliteration.h, the one table of spellings): ø as o, Ł as L, Ж (Zh) as Z, Щ (Shch) as S,
 // Ψ (Ps) as P, € (EUR) as E; a character without a spelling, and a combining mark standing
-// alone, as '?'. The glyphs code page 437 shows for its control bytes (☺, ↑) print as '?' too,
+// alone, as '?'. Greek letters go by their spelling even where code page 437 has them (α, Σ,
+// Ω), so that a Greek name prints in one alphabet. The glyphs code page 437 shows for its control bytes (☺, ↑) print as '?' too,
 // so that text never sends a control the picture did not put there. UTF-8 never reaches the
 // printer.
 #pragma once

@@ -127,5 +127,29 @@ TEST_F(ReferenceInTmux, RepeatedFrequencyRefused) {
   expect(frequency_row("27.555"));
 }
 
+// A name beyond code page 437 typed in the terminal as UTF-8, shown, stored and found again by
+// typing its first letters in the other letter case.
+TEST_F(ReferenceInTmux, NameBeyondCodePage437TypedAndFound) {
+  configuration();
+  keys({"Enter"});
+  expect("<MNUGEO>");
+  keys({"Enter"});
+  expect("<MNUCOU>");
+  keys({"Enter"});
+  expect("RECORD WILL BE ADDED!");
+  text("Bjørnøya");
+  keys({"C-j"});
+  expect(country_row("Bjørnøya"));
+  keys({"IC"});
+  expect("RECORD WILL BE ADDED!");
+  text("Zambia");
+  keys({"C-j"});
+  expect(country_row("Zambia"));
+  text("BJØ");
+  keys({"Enter"});
+  expect("RECORD WILL BE CHANGED!");
+  expect("Country......: Bjørnøya");
+}
+
 }  // namespace
 }  // namespace talvex::testing

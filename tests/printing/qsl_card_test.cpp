@@ -105,6 +105,29 @@ TEST_F(QslCard, PrintsTheEighteenLinesByteForByte) {
   EXPECT_EQ(p.LOG.TX_QSL, 0);  // printing sets no QSL date
 }
 
+// Names beyond code page 437 print as the first letter of their ASCII spelling, one byte each, so
+// every column stays in place; the code page's own letters (å, ó) print as they are, Greek
+// letters all in Latin.
+TEST_F(QslCard, NamesBeyondCodePage437PrintAsTheirFallbacks) {
+  p.SYS.OPERATOR = fit("Bjørn Ødegård", 25);
+  p.SYS.ADDRESS = fit("Łąkowa 3, Żółkiewka", 25);
+  p.SYS.POSTAL_NAME = fit("Tromsø", 25);
+  p.SYS.PROVINCE = fit("Čechy Ωmega", 25);
+  p.SYS.QSL_INFO1 = fit("Ελλάδα Жуковский", 25);
+  p.LOG.QSL_TEXT = fit("Tnx QSO, Щукино → Москва €5 漢", 90);
+  RPTQSL(p);
+  std::string card = printed("QSL.TXT");
+  expect_golden("qsl_card_names.bin", card);
+  EXPECT_EQ(card.size(), read_bytes(std::string(TALVEX_SOURCE_DIR) + "/tests/golden/qsl_card.bin").size())
+      << "one byte a character: the card is as long as the plain one";
+  struct Printed { int line; const char* text; };
+  const Printed lines[] = {
+      {2, "Operator: Bjorn Odeg\x86rd"}, {3, "Lakowa 3, Z\xA2lkiewka"}, {4, "9300 Tromso Cechy Omega"},
+      {6, "Ellada Zukovskiy"}, {17, "Tnx QSO, Sukino ? Moskva E5 ?"},
+  };
+  for (const Printed& l : lines) EXPECT_NE(line(l.line).find(l.text), std::string::npos) << l.line << ": " << line(l.line);
+}
+
 TEST_F(QslCard, AckQslNoInAnyCaseRefusesTheCard) {
   const char* refused = "ERROR: You can not print a QSL when Ack-QSL is set to \"No\"!";
   struct Case {

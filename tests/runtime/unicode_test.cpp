@@ -1,6 +1,8 @@
 // Composed form, cell widths and letter case beyond code page 437.
 #include <gtest/gtest.h>
 
+#include "runtime/text/printer_text.h"
+#include "runtime/text/strings.h"
 #include "runtime/text/unicode.h"
 
 namespace talvex::text {
@@ -46,6 +48,28 @@ TEST(Unicode, LengthCountsCharacters) {
   EXPECT_EQ(utf8_length(""), 0u);
   EXPECT_EQ(utf8_length("Bj\xC3\xB8rn"), 5u);
   EXPECT_EQ(utf8_length("\xE2\x82\xAC" "5"), 2u);
+}
+
+TEST(Unicode, FixedStringsCountCharacters) {
+  EXPECT_EQ(fit("Bjørn", 7), "Bjørn  ");
+  EXPECT_EQ(fit("ØØØØ", 2), "ØØ");
+  EXPECT_EQ(centre("Łódź", 8), "  Łódź  ");
+  EXPECT_EQ(slice("Москва Щукино", 7, 3), "Щук");
+  EXPECT_EQ(slice("Москва", 4), "ва");
+  EXPECT_EQ(slice("ab", 5, 2), "");
+}
+
+TEST(PrinterText, OneCodePage437ByteForEachCharacter) {
+  struct Case { const char* what; const char* text; const char* bytes; } cases[] = {
+      {"ASCII and the printer's controls as they are", "\r\x0f" "Ab 1\n", "\r\x0f" "Ab 1\n"},
+      {"code page 437 letters and boxes as their bytes", "Åse é ─┐", "\x8F" "se \x82 \xC4\xBF"},
+      {"Norwegian, Polish, Czech", "Bjørn Łódź Dvořák", "Bjorn L\xA2" "dz Dvor\xA0" "k"},
+      {"Greek in Latin letters, those code page 437 has too", "Αθήνα Σπάρτη", "Atina Sparti"},
+      {"Russian by the first letter of its spelling (Ю is Yu, я ya)", "Жук Щи Юля", "Zuk Si Yly"},
+      {"signs and what has no spelling", "€ 漢 ☺", "E ? ?"},
+      {"a byte that is no UTF-8 is already a printer's byte", "\xC4\xC4", "\xC4\xC4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printer_bytes(c.text), c.bytes) << c.what;
 }
 
 }  // namespace
