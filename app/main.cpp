@@ -1,22 +1,32 @@
 // The talvex program: takes the terminal over, runs the start-up procedure (which runs the main
 // menu) and gives the terminal back on every way out. The files close with the program context,
 // before the terminal is restored. A start-up that could not open the data files exits with 1,
-// so that a script starting the program sees the failure.
+// so that a script starting the program sees the failure. The ADIF commands run without the
+// terminal.
 #include <cstdio>
 #include <exception>
 #include <string_view>
 
 #include "app/shell.h"
+#include "exchange/command.h"
 #include "runtime/console/console.h"
 #include "runtime/console/terminal_backend.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: talvex [--help | --version]\n"
+    "Usage: talvex [--help | --version]\n";
+constexpr const char* kAbout =
     "A keyboard-driven logbook for 11-metre-band radio operators.\n"
     "Run it in the station directory: it keeps its data files in ./DBDATA\n"
     "(which must exist) and reads its help from TALVEX.HLP. F1 shows help.\n";
+
+void usage(std::FILE* out) {
+  std::fputs(kUsage, out);
+  std::fputs(talvex::exchange::kCommandUsage, out);
+  std::fputs(kAbout, out);
+  std::fputs(talvex::exchange::kCommandHelp, out);
+}
 
 // Runs the program; false when it ended in the stop dialog of start-up, some data file unopened.
 bool run() {
@@ -33,15 +43,17 @@ bool run() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::fputs(kUsage, stdout);
+    usage(stdout);
     return 0;
   }
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("talvex %s\n", talvex::data::PROGRAM_VERSION);
     return 0;
   }
+  if (argc >= 2 && talvex::exchange::is_command(argv[1]))
+    return talvex::exchange::run_command({argv + 1, static_cast<size_t>(argc - 1)});
   if (argc != 1) {
-    std::fputs(kUsage, stderr);
+    usage(stderr);
     return 2;
   }
   try {

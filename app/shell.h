@@ -32,5 +32,8 @@ void CHECK(data::Program& p);
 
 // The help file: "TALVEX.HLP" in the current directory, else the one in install_dir.
 std::filesystem::path help_file_path(const std::filesystem::path& install_dir);
+// Where the program's own files were installed: <prefix>/share/talvex beside <prefix>/bin/talvex
+// when the help file is there, else the source tree it was built from.
+std::filesystem::path installed_data_dir();
 
 }  // namespace talvex

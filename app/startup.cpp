@@ -64,7 +64,7 @@ void TALVEX(data::Program& p) {
     console::Window screen(con, kNormal);
     draw_startup_screen(screen);
     con.cursor_off();
-    con.set_help_file(help_file_path(TALVEX_INSTALL_DIR));
+    con.set_help_file(help_file_path(installed_data_dir()));
     G_OPENFILES(p);
     con.remove_colour();
   }

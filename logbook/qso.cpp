@@ -57,7 +57,7 @@ int64_t leading_number(std::string_view callsign) {
   return n;
 }
 
-bool country_from_callsign(data::Program& p) {
+bool country_from_callsign(data::DataFiles& p) {
   int64_t division = leading_number(p.LOG.CALLSIGN);
   // A number beyond what a division holds names no division (it is not cut to one that does).
   if (division > 0 && division <= std::numeric_limits<int16_t>::max()) {

@@ -23,8 +23,9 @@ int32_t utc_now(data::Program& p);
 // digits make 0.
 int64_t leading_number(std::string_view callsign);
 // The first country of the division LOG:CALLSIGN begins with, into the country buffer and
-// LOG:COU_ID; false, with the buffer cleared and LOG:COU_ID 0, when there is none.
-bool country_from_callsign(data::Program& p);
+// LOG:COU_ID; false, with the buffer cleared and LOG:COU_ID 0, when there is none. Needs only
+// the files, so that the import takes a contact's country as the form does.
+bool country_from_callsign(data::DataFiles& p);
 
 // The latest stored contact with this callsign, letter case and trailing blanks aside (as the
 // key compares callsigns), read into the logbook buffer; false when there is none.

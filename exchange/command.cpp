@@ -1,0 +1,226 @@
+// The commands: their arguments, the station's files opened as start-up opens them, the file
+// read or written, the progress line, the exit status.
+#include "exchange/command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "data/program.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "runtime/text/datetime.h"
+
+namespace talvex::exchange {
+namespace {
+
+constexpr size_t kProgressFrom = 5000, kProgressEvery = 1000;
+
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "talvex: %s\nUsage: talvex [--help | --version]\n%s", why.c_str(), kCommandUsage);
+  return 2;
+}
+
+int failure(const std::string& why) {
+  std::fprintf(stderr, "talvex: %s\n", why.c_str());
+  return 1;
+}
+
+// A yyyy/mm/dd date as a day number; nothing when it is no date.
+std::optional<int32_t> date_argument(std::string_view s) {
+  if (s.size() != 10 || s[4] != '/' || s[7] != '/') return {};
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (s[i] < '0' || s[i] > '9') return {};
+  auto num = [&](size_t at, size_t n) { return std::stoi(std::string(s.substr(at, n))); };
+  text::CivilDate d{num(0, 4), num(5, 2), num(8, 2)};
+  if (d.year < 1801 || !text::valid_date(d)) return {};
+  return text::day_number(d);
+}
+
+// The eight files opened in start-up's order: a missing one created, damaged keys rebuilt.
+std::string open_station(data::DataFiles& f) {
+  for (files::RecordFile* file : f.files_in_opening_order()) {
+    file->open();
+    if (file->error_code() == files::KEYS_MUST_BE_REBUILT) file->rebuild_keys();
+    else if (file->error_code() == files::NO_DATA_FILE) file->create();
+    if (file->error_code() == files::FILE_IN_USE) return "TALVEX is running (its data files are in use)";
+    if (file->error_code() != files::NO_ERROR) return "cannot open " + file->path() + ": " + file->error_text();
+  }
+  return {};
+}
+
+// Counts on standard error, when that is a terminal and the work is large.
+class Progress {
+ public:
+  explicit Progress(const char* what) : what_(what), shown_(isatty(STDERR_FILENO) == 1) {}
+  ~Progress() { end(); }
+  // Ends the count's line, before anything else is said.
+  void end() {
+    if (printed_) std::fputc('\n', stderr);
+    printed_ = false;
+  }
+  void operator()(size_t n) {
+    if (!shown_ || n < kProgressFrom || n % kProgressEvery != 0) return;
+    std::fprintf(stderr, "\rtalvex: %zu %s", n, what_);
+    printed_ = true;
+  }
+
+ private:
+  const char* what_;
+  bool shown_, printed_ = false;
+};
+
+bool read_all(std::FILE* in, std::string& data) {
+  char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) data.append(buf, n);
+  return !std::ferror(in);
+}
+
+// The whole input; nothing, with errno set, when it cannot be read.
+std::optional<std::string> read_input(const std::string& name) {
+  std::string data;
+  if (name == "-") return read_all(stdin, data) ? std::optional(data) : std::nullopt;
+  std::FILE* in = std::fopen(name.c_str(), "rb");
+  if (!in) return {};
+  bool ok = read_all(in, data);
+  int err = errno;
+  std::fclose(in);
+  errno = err;
+  return ok ? std::optional(data) : std::nullopt;
+}
+
+std::string utc_timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char s[32];
+  std::strftime(s, sizeof s, "%Y%m%d %H%M%S", &tm);
+  return s;
+}
+
+// A file written whole or not at all: into a temporary file beside it, renamed over it once
+// synced.
+class AtomicFile {
+ public:
+  explicit AtomicFile(const std::string& name) : name_(name), temp_(name + ".XXXXXX") {
+    fd_ = mkstemp(temp_.data());
+    made_ = fd_ >= 0;
+  }
+  ~AtomicFile() {
+    if (fd_ >= 0) close(fd_);
+    if (made_) unlink(temp_.c_str());
+  }
+  bool is_open() const { return fd_ >= 0; }
+  bool write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+  // The file in place under its name; false, with errno set, when it could not be.
+  bool finish() {
+    mode_t mask = umask(0);  // read, then put back: the file gets the mode a new file would
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
+    bool synced = fsync(fd_) == 0;
+    synced = close(fd_) == 0 && synced;
+    fd_ = -1;
+    if (!synced || std::rename(temp_.c_str(), name_.c_str()) != 0) return false;
+    made_ = false;  // it is the file now
+    return true;
+  }
+
+ private:
+  std::string name_, temp_;
+  int fd_ = -1;
+  bool made_ = false;  // the temporary file exists and is to go
+};
+
+int export_command(std::span<const char* const> args) {
+  std::string file;
+  ExportOptions options;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    if (a == "--from" || a == "--to") {
+      if (i + 1 == args.size()) return usage_error(std::string(a) + " needs a date");
+      std::optional<int32_t> d = date_argument(args[++i]);
+      if (!d) return usage_error(std::string(a) + ": " + args[i] + " is no yyyy/mm/dd date");
+      (a == "--from" ? options.from : options.to) = *d;
+    } else if (a.starts_with("--") || !file.empty()) {
+      return usage_error("export-adif: unexpected " + std::string(a));
+    } else {
+      file = a;
+    }
+  }
+  if (file.empty()) return usage_error("export-adif needs a FILE");
+  if (options.from && options.to && options.from > options.to) return usage_error("--from is after --to");
+  options.format = format_of_name(file);
+  options.timestamp = utc_timestamp();
+  Progress progress("contacts written");
+  options.progress = std::ref(progress);
+
+  data::DataFiles f(".");
+  if (std::string why = open_station(f); !why.empty()) return failure(why + "; nothing was written");
+  if (file == "-") {
+    ExportResult r = export_adif(
+        f, options, [](std::string_view b) { return std::fwrite(b.data(), 1, b.size(), stdout) == b.size(); });
+    progress.end();
+    if (r.error.empty() && std::fflush(stdout) != 0) r.error = "could not write the file";
+    return r.error.empty() ? 0 : failure("standard output: " + r.error);
+  }
+  AtomicFile out(file);
+  if (!out.is_open()) return failure(file + ": " + std::strerror(errno));
+  ExportResult r = export_adif(f, options, [&out](std::string_view b) { return out.write(b); });
+  progress.end();
+  if (r.error.empty() && !out.finish()) r.error = std::strerror(errno);
+  if (!r.error.empty()) return failure(file + ": " + r.error + "; nothing was written");
+  std::printf("Exported %zu contacts to %s.\n", r.exported, file.c_str());
+  return 0;
+}
+
+int import_command(std::span<const char* const> args) {
+  std::string file;
+  ImportOptions options;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    if (a == "--dry-run") options.dry_run = true;
+    else if ((a.starts_with("--") && a != "-") || !file.empty())
+      return usage_error("import-adif: unexpected " + std::string(a));
+    else file = a;
+  }
+  if (file.empty()) return usage_error("import-adif needs a FILE");
+  std::optional<std::string> data = read_input(file);
+  if (!data) return failure((file == "-" ? "standard input" : file) + ": " + std::strerror(errno));
+  Progress progress("records read");
+  options.progress = std::ref(progress);
+
+  data::DataFiles f(".");
+  if (std::string why = open_station(f); !why.empty()) return failure(why + "; nothing was changed");
+  ImportResult r = import_adif(f, *data, options);
+  progress.end();
+  if (!r.error.empty())
+    return failure((file == "-" ? "standard input" : file) + ": " + r.error + "; nothing was changed");
+  std::fputs(summary_text(r.summary, options.dry_run).c_str(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+bool is_command(std::string_view arg) { return arg == "export-adif" || arg == "import-adif"; }
+
+int run_command(std::span<const char* const> args) {
+  return std::string_view(args[0]) == "export-adif" ? export_command(args) : import_command(args);
+}
+
+}  // namespace talvex::exchange

@@ -1,0 +1,31 @@
+// The logbook, or the contacts of a date range, written as an ADIF file in QSO-number order.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "data/program.h"
+#include "exchange/format.h"
+
+namespace talvex::exchange {
+
+struct ExportOptions {
+  Format format = Format::ADI;
+  int32_t from = 0;                               // first date (day number) written; 0: from the first
+  int32_t to = 0;                                 // last date written; 0: to the last
+  std::string timestamp;                          // the header's creation time, "YYYYMMDD HHMMSS" UTC
+  std::function<void(size_t contacts)> progress;  // after each contact written
+};
+
+struct ExportResult {
+  std::string error;  // "" when the whole file was written
+  size_t exported = 0;
+};
+
+// Writes the file's bytes through write, in pieces; write returns false when it could not.
+ExportResult export_adif(data::DataFiles& files, const ExportOptions& options,
+                         const std::function<bool(std::string_view)>& write);
+
+}  // namespace talvex::exchange

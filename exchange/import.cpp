@@ -1,0 +1,232 @@
+// The import: one transaction around the whole file, so that a crash, a full disk or a file
+// that turns out not to be ADIF leaves the logbook as it was; a dry run rolls it back.
+#include "exchange/import.h"
+
+#include <map>
+#include <unordered_set>
+
+#include "exchange/format.h"
+#include "exchange/mapping.h"
+#include "logbook/qso.h"
+#include "runtime/text/cp437.h"
+#include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
+
+namespace talvex::exchange {
+namespace {
+
+constexpr int32_t kHighestQso = 9'999'999;
+
+int32_t minute_of(int32_t time) { return (time - 1) / 6000; }
+
+// A key's text as the keys compare it: without trailing blanks, capital and small letters alike.
+std::string key_text(std::string_view s) {
+  s = text::clip(s);
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) text::append_utf8(out, text::fold_case(text::decode_utf8(s, i)));
+  return out;
+}
+
+// Whether a contact is already in the log: the same callsign (as LOG:CALLSIGN_KY compares them),
+// date and start minute. The contacts this import added are remembered, so that the log itself
+// is searched only for those that were there before it, and not at all when it was empty.
+class Duplicates {
+ public:
+  explicit Duplicates(data::LogFile& log) : log_(log), log_was_empty_(log.count() == 0) {}
+
+  bool seen(const data::LogRecord& c) {
+    std::string key = key_text(c.CALLSIGN) + "/" + std::to_string(c.DATE) + "/" + std::to_string(minute_of(c.START_TIME));
+    if (!added_.insert(std::move(key)).second) return true;
+    return !log_was_empty_ && in_log(c);
+  }
+
+ private:
+  // The callsign's run of LOG:CALLSIGN_KY, read along.
+  bool in_log(const data::LogRecord& c) {
+    const std::string wanted = key_text(c.CALLSIGN);
+    log_.CALLSIGN = c.CALLSIGN;
+    log_.QSO_ID = 0;
+    log_.set_position_from_buffer(log_.CALLSIGN_KY);
+    for (log_.next(); log_.error_code() == 0; log_.next()) {
+      if (key_text(log_.CALLSIGN) != wanted) return false;
+      if (log_.DATE == c.DATE && minute_of(log_.START_TIME) == minute_of(c.START_TIME)) return true;
+    }
+    return false;
+  }
+
+  data::LogFile& log_;
+  const bool log_was_empty_;
+  std::unordered_set<std::string> added_;
+};
+
+int32_t highest_qso(data::LogFile& log) {
+  log.set_position(log.QSOID_KY);
+  log.previous();
+  return log.error_code() == 0 ? log.QSO_ID : 0;
+}
+
+// The country file's answers, each asked of the file once: nothing writes the countries during
+// an import, and most records of a file name the same few.
+class Countries {
+ public:
+  explicit Countries(data::DataFiles& f) : f_(f) {}
+
+  // The contact's country: exactly the one of this name and division when the record names
+  // both (an export of this program's own), else the first of the division the callsign begins
+  // with, as the entry form finds it, else the first of the name; 0 when there is none.
+  int16_t of(const Draft& d) {
+    if (!d.country.empty() && d.division >= 0)
+      if (int16_t id = remembered(by_name_division_, key_text(d.country) + "/" + std::to_string(d.division),
+                                  [&] { return by_name_and_division(d.country, d.division); }))
+        return id;
+    if (int16_t id = remembered(by_number_, std::to_string(logbook::leading_number(d.log.CALLSIGN)),
+                                [&] { return by_callsign(d.log.CALLSIGN); }))
+      return id;
+    if (d.country.empty()) return 0;
+    return remembered(by_name_, key_text(d.country), [&] { return by_name(d.country); });
+  }
+
+ private:
+  template <typename Ask>
+  static int16_t remembered(std::map<std::string, int16_t>& answers, const std::string& question, Ask ask) {
+    auto it = answers.find(question);
+    if (it == answers.end()) it = answers.emplace(question, ask()).first;
+    return it->second;
+  }
+
+  int16_t by_callsign(const std::string& callsign) {
+    f_.LOG.CALLSIGN = callsign;
+    return logbook::country_from_callsign(f_) ? f_.LOG.COU_ID : 0;
+  }
+
+  // The first country of that name with that division.
+  int16_t by_name_and_division(const std::string& name, int32_t division) {
+    data::CountryFile& cou = f_.COU;
+    cou.COUNTRY = buffer_text(name, text::utf8_length(cou.COUNTRY));
+    const std::string wanted = key_text(cou.COUNTRY);
+    cou.set_position_from_buffer(cou.COUNTRY_KY);
+    for (cou.next(); cou.error_code() == 0; cou.next()) {
+      if (key_text(cou.COUNTRY) != wanted) return 0;
+      if (cou.DIVISION == division) return cou.ID;
+    }
+    return 0;
+  }
+
+  int16_t by_name(const std::string& name) {
+    data::CountryFile& cou = f_.COU;
+    cou.COUNTRY = buffer_text(name, text::utf8_length(cou.COUNTRY));
+    cou.read(cou.COUNTRY_KY);
+    return cou.error_code() == 0 ? cou.ID : 0;
+  }
+
+  data::DataFiles& f_;
+  std::map<std::string, int16_t> by_name_division_, by_number_, by_name_;
+};
+
+void settle_equipment(data::EquipmentFile& equ, Draft& d) {
+  if (d.equipment < 0 || d.equipment > 255) return;
+  equ.ID = static_cast<uint8_t>(d.equipment);
+  equ.read(equ.ID_KY);
+  if (equ.error_code() != 0) return;
+  d.log.EQU_ID = equ.ID;
+  keep_equipment_fields(d);
+}
+
+class Importer {
+ public:
+  Importer(data::DataFiles& f, const ImportOptions& options)
+      : f_(f), options_(options), countries_(f), duplicates_(f.LOG) {
+    f_.LOG.clear();
+    blank_ = f_.LOG;
+  }
+
+  // False when a write failed: the import stops.
+  bool take(const Record& rec) {
+    take_record(rec);
+    if (options_.progress) options_.progress(rec.number);
+    return error_.empty();
+  }
+
+  std::string& error() { return error_; }
+  ImportSummary& summary() { return summary_; }
+
+ private:
+  void take_record(const Record& rec) {
+    if (rec.cut_off) return reject(rec, "the file ends inside the record");
+    Draft d = import_fields(rec, blank_);
+    if (!d.reject.empty()) return reject(rec, d.reject);
+    if (duplicates_.seen(d.log)) {
+      ++summary_.duplicates;
+      return;
+    }
+    d.log.COU_ID = countries_.of(d);
+    if (d.log.COU_ID == 0 && !d.country.empty()) d.dropped.emplace_back("COUNTRY");
+    settle_equipment(f_.EQU, d);
+    if (next_qso_ == 0) next_qso_ = highest_qso(f_.LOG) + 1;
+    if (next_qso_ > kHighestQso) return reject(rec, "QSO numbers beyond 9999999");
+    d.log.QSO_ID = next_qso_++;
+    static_cast<data::LogRecord&>(f_.LOG) = d.log;
+    f_.LOG.add();
+    if (f_.LOG.error_code() != 0) {
+      error_ = f_.LOG.path() + ": " + f_.LOG.error_text();
+      return;
+    }
+    ++summary_.imported;
+    for (const std::string& n : d.dropped) ++summary_.dropped[n];
+    for (const std::string& n : d.cut) ++summary_.cut[n];
+  }
+
+  void reject(const Record& rec, std::string reason) { summary_.rejected.push_back({rec.number, std::move(reason)}); }
+
+  data::DataFiles& f_;
+  const ImportOptions& options_;
+  Countries countries_;
+  Duplicates duplicates_;
+  data::LogRecord blank_;
+  int32_t next_qso_ = 0;
+  std::string error_;
+  ImportSummary summary_;
+};
+
+}  // namespace
+
+ImportResult import_adif(data::DataFiles& files, std::string_view data, const ImportOptions& options) {
+  Importer importer(files, options);
+  files.LOG.begin();
+  ParseResult parsed = parse_adif(data, [&](const Record& rec) { return importer.take(rec); });
+  std::string error = importer.error();
+  if (error.empty() && !parsed.adif) error = "not an ADIF file";
+  if (error.empty() && !parsed.error.empty()) error = parsed.error;
+  if (!error.empty() || options.dry_run) {
+    files.LOG.rollback();
+  } else {
+    files.LOG.commit();
+    if (files.LOG.error_code() != 0) error = files.LOG.path() + ": " + files.LOG.error_text();
+  }
+  return {error, error.empty() ? std::move(importer.summary()) : ImportSummary{}};
+}
+
+std::string summary_text(const ImportSummary& s, bool dry_run) {
+  std::string out;
+  if (dry_run) out += "Dry run: nothing was written.\n";
+  out += "Imported: " + std::to_string(s.imported) + "\n";
+  out += "Skipped as duplicates: " + std::to_string(s.duplicates) + "\n";
+  out += "Rejected: " + std::to_string(s.rejected.size()) + "\n";
+  for (const Rejected& r : s.rejected) out += "  record " + std::to_string(r.record) + ": " + r.reason + "\n";
+  auto by_name = [&out](std::string_view title, const std::map<std::string, size_t>& counts) {
+    if (counts.empty()) return;
+    out += title;
+    bool first = true;
+    for (const auto& [name, n] : counts) {
+      out += (first ? " " : ", ") + name + " " + std::to_string(n);
+      first = false;
+    }
+    out += "\n";
+  };
+  by_name("Fields dropped:", s.dropped);
+  by_name("Fields cut to fit:", s.cut);
+  return out;
+}
+
+}  // namespace talvex::exchange

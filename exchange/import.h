@@ -1,0 +1,50 @@
+// An ADIF file into the logbook: every record the logbook can hold, after the highest QSO
+// number, in one transaction.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/program.h"
+
+namespace talvex::exchange {
+
+struct Rejected {
+  size_t record;  // its number in the file, from 1
+  std::string reason;
+};
+
+struct ImportSummary {
+  size_t imported = 0;
+  size_t duplicates = 0;
+  std::vector<Rejected> rejected;
+  std::map<std::string, size_t> dropped;  // field name: records whose field was not kept
+  std::map<std::string, size_t> cut;      // field name: records whose field was cut to fit
+};
+
+struct ImportResult {
+  // "" when the import was done (rejects included); else why nothing was changed.
+  std::string error;
+  ImportSummary summary;
+};
+
+struct ImportOptions {
+  bool dry_run = false;  // everything checked and counted, nothing written
+  // Called after each record with the number of records read so far.
+  std::function<void(size_t records)> progress;
+};
+
+// Imports data (the whole file) into the open logbook of files. A contact already in the log,
+// the same callsign (as the callsign key compares them) on the same date and in the same minute,
+// is skipped. The country comes from the callsign's leading number as in the entry form, else
+// from COUNTRY when a country of that name exists; an export of this program's own names its
+// country exactly by name and division. The equipment set is taken when it exists.
+ImportResult import_adif(data::DataFiles& files, std::string_view data, const ImportOptions& options = {});
+
+// The summary as the command prints it.
+std::string summary_text(const ImportSummary& s, bool dry_run);
+
+}  // namespace talvex::exchange

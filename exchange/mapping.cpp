@@ -1,0 +1,507 @@
+// The mapping table: one row per ADIF field, with how a contact writes it and how a record's
+// value goes back into the buffer. Rows without a reader are written for other programs and
+// rebuilt from other fields on the way back (QSO_DATE_OFF from the times, the channel from the
+// frequency). Application fields hold what ADIF has no field for, so that an export imported
+// again gives back the same contacts.
+#include "exchange/mapping.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "runtime/files/codec.h"
+#include "runtime/text/cp437.h"
+#include "runtime/text/datetime.h"
+#include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
+
+namespace talvex::exchange {
+namespace {
+
+using Writes = std::string (*)(const Contact&);
+using Reads = void (*)(Draft&, std::string_view);
+
+struct Row {
+  std::string_view name;  // application fields without the APP_TALVEX_ prefix
+  char type;
+  bool intl;
+  bool app;
+  Writes write;
+  Reads read;  // nullptr: known, but nothing of it is kept
+};
+
+std::string text_of(const std::string& member) { return stored_text(member); }
+
+void reject(Draft& d, std::string why) {
+  if (d.reject.empty()) d.reject = std::move(why);
+}
+
+std::string in_quotes(std::string_view v) { return "\"" + std::string(v) + "\""; }
+
+// Line breaks and tabs in a one-line field become blanks.
+std::string one_line(std::string_view v) {
+  std::string s(v);
+  for (char& c : s)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  return s;
+}
+
+// A buffer member's size: it always holds exactly that many characters.
+size_t size_of(const std::string& member) { return text::utf8_length(member); }
+
+void take_text(Draft& d, std::string& member, std::string_view name, std::string_view value) {
+  const size_t size = size_of(member);
+  std::string v = text::nfc(one_line(value));
+  if (text::utf8_length(text::clip(v)) > size) d.cut.emplace_back(name);
+  member = buffer_text(v, size);
+}
+
+// --- Dates, times, frequencies
+
+bool digits(std::string_view v) {
+  return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int number(std::string_view v) {
+  int n = 0;
+  for (char c : v) n = n * 10 + (c - '0');
+  return n;
+}
+
+// 0 when v is no date the logbook can hold (YYYYMMDD, 1801 or later).
+int32_t read_date(std::string_view v) {
+  if (v.size() != 8 || !digits(v)) return 0;
+  text::CivilDate d{number(v.substr(0, 4)), number(v.substr(4, 2)), number(v.substr(6, 2))};
+  if (d.year < 1801 || !text::valid_date(d)) return 0;
+  return text::day_number(d);
+}
+
+// 0 when v is no time (HHMM or HHMMSS).
+int32_t read_time(std::string_view v) {
+  if ((v.size() != 4 && v.size() != 6) || !digits(v)) return 0;
+  int h = number(v.substr(0, 2)), m = number(v.substr(2, 2)), s = v.size() == 6 ? number(v.substr(4, 2)) : 0;
+  if (h > 23 || m > 59 || s > 59) return 0;
+  return text::time_value(h, m, s);
+}
+
+void date_into(Draft& d, int32_t& member, std::string_view name, std::string_view v) {
+  member = read_date(v);
+  if (member == 0) reject(d, std::string(name) + " " + in_quotes(v) + " is no date");
+}
+
+void time_into(Draft& d, int32_t& member, std::string_view name, std::string_view v) {
+  member = read_time(v);
+  if (member == 0) reject(d, std::string(name) + " " + in_quotes(v) + " is no time");
+}
+
+// MHz with any number of decimals, rounded to the kHz; -1 when v is no frequency.
+int64_t read_khz(std::string_view v) {
+  v = text::trim(v);
+  size_t point = v.find('.');
+  std::string_view whole = v.substr(0, point), part = point == std::string_view::npos ? "" : v.substr(point + 1);
+  if ((whole.empty() && part.empty()) || (!whole.empty() && !digits(whole)) || (!part.empty() && !digits(part)))
+    return -1;
+  if (whole.size() > 6) return 1'000'000'000;  // far beyond any frequency the logbook holds
+  int64_t khz = whole.empty() ? 0 : number(whole) * int64_t{1000};
+  std::string frac = std::string(part) + "0000";
+  khz += number(frac.substr(0, 3)) + (frac[3] >= '5' ? 1 : 0);
+  return khz;
+}
+
+void frequency_into(Draft& d, std::string_view v) {
+  int64_t khz = read_khz(v);
+  if (khz < 0) return reject(d, "FREQ " + in_quotes(v) + " is no frequency");
+  if (khz >= 100'000) return reject(d, "FREQ " + std::string(text::trim(v)) + " MHz is 100 MHz or more");
+  d.log.FREQUENCY = static_cast<int32_t>(khz);
+}
+
+std::string frequency_text(int32_t khz) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%d.%03d", khz / 1000, khz % 1000);
+  return s;
+}
+
+// --- Modes
+
+// ADIF's modes that carry data; the logbook holds them all as "DIG".
+constexpr std::array<std::string_view, 43> kDigitalModes = {
+    "ARDOP",  "CHIP",  "CLO",  "CONTESTI", "DIGITALVOICE", "DOMINO", "DYNAMIC", "FSK",    "FSK441", "FT8",   "HELL",
+    "ISCAT",  "JT4",   "JT44", "JT65",     "JT6M",         "JT9",    "MFSK",    "MSK144", "MT63",   "MTONE", "OFDM",
+    "OLIVIA", "OPERA", "PAC",  "PAX",      "PKT",          "PSK",    "PSK2K",   "Q15",    "QRA64",  "ROS",   "RTTY",
+    "RTTYM",  "T10",   "THOR", "THRB",     "TOR",          "V4",     "VOI",     "WINMOR", "WSPR",   "FT4"};
+
+std::string clipped(const std::string& member) { return std::string(text::clip(member)); }
+
+std::string mode_out(const Contact& c) {
+  std::string m = clipped(c.log.MODE);
+  if (m == "AM" || m == "FM" || m == "CW") return m;
+  return m == "USB" || m == "LSB" ? "SSB" : "";
+}
+
+std::string submode_out(const Contact& c) {
+  std::string m = clipped(c.log.MODE);
+  return m == "USB" || m == "LSB" ? m : "";
+}
+
+std::string upper_ascii(std::string_view v) { return text::upper(text::trim(v)); }
+
+// The logbook's mode of the record: SSB by its submode (USB above 10 MHz, as is usual, when it
+// names none), a digital mode as DIG; "" with MODE dropped for one the logbook has no mode for.
+void settle_mode(Draft& d) {
+  std::string mode = d.app_mode == "DIG" ? "DIG" : d.mode;
+  if (mode == "SSB")
+    mode = d.submode == "USB" || d.submode == "LSB" ? d.submode : d.log.FREQUENCY < 10'000 ? "LSB" : "USB";
+  else if (std::find(kDigitalModes.begin(), kDigitalModes.end(), mode) != kDigitalModes.end()) mode = "DIG";
+  bool known =
+      mode.empty() || mode == "AM" || mode == "FM" || mode == "CW" || mode == "USB" || mode == "LSB" || mode == "DIG";
+  if (!known) {
+    d.dropped.emplace_back("MODE");
+    mode.clear();
+  }
+  d.log.MODE = text::fit(mode, size_of(d.log.MODE));
+}
+
+// --- QSL
+
+std::string qsl_sent_out(const Contact& c) {
+  std::string q = clipped(c.log.QSL);
+  if (q == "No") return "N";
+  if (q == "Yes") return c.log.TX_QSL ? "Y" : "Q";
+  return "";
+}
+
+// Ack-QSL "No" for a card that is not to be sent (N, I), else "Yes"; the dates as they come, the
+// received date only with a card received (Y, V, or no status), the contact's date for a card
+// received on no date.
+void settle_qsl(Draft& d) {
+  d.log.QSL = text::fit(d.qsl_sent == "N" || d.qsl_sent == "I" ? "No" : "Yes", size_of(d.log.QSL));
+  d.log.TX_QSL = d.qsl_sent_date;
+  bool received = d.qsl_rcvd.empty() || d.qsl_rcvd == "Y" || d.qsl_rcvd == "V";
+  bool said_received = d.qsl_rcvd == "Y" || d.qsl_rcvd == "V";
+  d.log.RX_QSL = !received ? 0 : d.qsl_rcvd_date ? d.qsl_rcvd_date : said_received ? d.log.DATE : 0;
+}
+
+// --- Yes/No fields
+
+std::string boolean_out(const std::string& member) {
+  std::string v = clipped(member);
+  return v == "Yes" ? "Y" : v == "No" ? "N" : "";
+}
+
+void boolean_into(std::string& member, std::string_view v) {
+  std::string u = upper_ascii(v);
+  member = text::fit(u == "Y" ? "Yes" : "No", size_of(member));
+}
+
+// --- The address
+
+void add_line(std::string& out, std::string_view line) {
+  line = text::trim(line);
+  if (line.empty()) return;
+  if (!out.empty()) out += "\r\n";
+  out += line;
+}
+
+// The whole mailing address, as ADIF's ADDRESS holds it: street, postcode and city, province,
+// country.
+std::string address_out(const Contact& c) {
+  std::string out, town = text_of(c.log.POSTAL_CODE);
+  std::string city = text_of(c.log.POSTAL_NAME);
+  if (!town.empty() && !city.empty()) town += ' ';
+  town += city;
+  add_line(out, text_of(c.log.ADDRESS));
+  add_line(out, town);
+  add_line(out, text_of(c.log.PROVINCE));
+  if (c.country) add_line(out, text_of(c.country->COUNTRY));
+  return out;
+}
+
+// An address from another program: its first line is the street.
+void settle_address(Draft& d) {
+  if (!d.street && !d.address.empty()) {
+    std::string_view a = d.address;
+    take_text(d, d.log.ADDRESS, "ADDRESS", a.substr(0, a.find_first_of("\r\n")));
+  }
+  if (!d.province && !d.state.empty()) take_text(d, d.log.PROVINCE, "STATE", d.state);
+}
+
+// --- The memo: 18 lines of 51 characters, as lines of NOTES
+
+std::u32string chars_of(std::string_view utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) out += text::decode_utf8(utf8, i);
+  return out;
+}
+
+std::string utf8_of(std::u32string_view chars) {
+  std::string out;
+  for (char32_t u : chars) text::append_utf8(out, u);
+  return out;
+}
+
+std::string notes_out(const Contact& c) {
+  std::u32string memo = chars_of(text_of(c.log.MEMO));
+  std::string out;
+  size_t kept = 0;  // out's size after its last line with text
+  for (size_t at = 0; at < memo.size(); at += data::LOG_MEMO_LINE) {
+    std::string line(text::clip(utf8_of(std::u32string_view(memo).substr(at, data::LOG_MEMO_LINE))));
+    if (at > 0) out += "\r\n";
+    out += line;
+    if (!line.empty()) kept = out.size();
+  }
+  out.resize(kept);
+  return out;
+}
+
+// Each line of the notes starts a memo line; a longer one goes on in the next.
+void notes_into(Draft& d, std::string_view v) {
+  std::u32string notes = chars_of(text::nfc(v)), memo;
+  const size_t width = data::LOG_MEMO_LINE, lines = data::LOG_MEMO_SIZE / data::LOG_MEMO_LINE;
+  size_t count = 0;
+  for (size_t at = 0; at <= notes.size();) {
+    size_t end = notes.find_first_of(U"\r\n", at);
+    if (end == std::u32string::npos) end = notes.size();
+    std::u32string_view line = std::u32string_view(notes).substr(at, end - at);
+    do {
+      std::u32string_view piece = line.substr(0, width);
+      line.remove_prefix(piece.size());
+      memo += piece;
+      memo.append(width - piece.size(), U' ');
+      ++count;
+    } while (!line.empty());
+    at = end + (notes.compare(end, 2, U"\r\n") == 0 ? 2 : 1);
+  }
+  if (count > lines && std::u32string_view(memo).substr(lines * width).find_first_not_of(U' ') != std::u32string::npos)
+    d.cut.emplace_back("NOTES");
+  d.log.MEMO = buffer_text(utf8_of(std::u32string_view(memo).substr(0, std::min(memo.size(), lines * width))),
+                           data::LOG_MEMO_SIZE);
+}
+
+// --- Equipment
+
+std::string rig_out(const Contact& c) {
+  if (!c.equipment) return "";
+  std::string out;
+  for (const std::string* part : {&c.equipment->RADIO, &c.equipment->MICROPHONE, &c.equipment->AMPLIFIER}) {
+    std::string t = text_of(*part);
+    if (t.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += t;
+  }
+  return out;
+}
+
+void equipment_field(Draft& d, std::string_view name) { d.dropped.emplace_back(name); }
+
+constexpr std::string_view kEquipmentFields[] = {"MY_RIG", "MY_ANTENNA", "TX_PWR"};
+
+std::string number_out(int64_t n) { return std::to_string(n); }
+
+int32_t read_small_number(std::string_view v) {
+  v = text::trim(v);
+  return digits(v) && v.size() <= 5 ? number(v) : -1;
+}
+
+// clang-format off
+const Row kRows[] = {
+  {"CALL", 'S', false, false,
+   [](const Contact& c) { return text_of(c.log.CALLSIGN); },
+   [](Draft& d, std::string_view v) {
+     std::string call = text::nfc(text::trim(v));
+     const size_t size = size_of(d.log.CALLSIGN);
+     if (text::utf8_length(call) > size) reject(d, "callsign " + in_quotes(call) + " is over 13 characters");
+     else d.log.CALLSIGN = buffer_text(call, size);
+   }},
+  {"QSO_DATE", 'D', false, false,
+   [](const Contact& c) { return c.log.DATE ? adif_date(c.log.DATE) : ""; },
+   [](Draft& d, std::string_view v) { date_into(d, d.log.DATE, "QSO_DATE", v); }},
+  {"TIME_ON", 'T', false, false,
+   [](const Contact& c) { return c.log.START_TIME ? adif_time(c.log.START_TIME) : ""; },
+   [](Draft& d, std::string_view v) { time_into(d, d.log.START_TIME, "TIME_ON", v); }},
+  {"QSO_DATE_OFF", 'D', false, false,
+   [](const Contact& c) {
+     bool next_day = c.log.DATE && c.log.END_TIME && c.log.END_TIME < c.log.START_TIME;
+     return next_day ? adif_date(c.log.DATE + 1) : "";
+   },
+   nullptr},
+  {"TIME_OFF", 'T', false, false,
+   [](const Contact& c) { return c.log.END_TIME ? adif_time(c.log.END_TIME) : ""; },
+   [](Draft& d, std::string_view v) { time_into(d, d.log.END_TIME, "TIME_OFF", v); }},
+  {"FREQ", 'N', false, false,
+   [](const Contact& c) { return c.log.FREQUENCY > 0 ? frequency_text(c.log.FREQUENCY) : ""; },
+   frequency_into},
+  {"MODE", 'E', false, false, mode_out, [](Draft& d, std::string_view v) { d.mode = upper_ascii(v); }},
+  {"SUBMODE", 'E', false, false, submode_out, [](Draft& d, std::string_view v) { d.submode = upper_ascii(v); }},
+  {"RST_SENT", 'S', false, false,
+   [](const Contact& c) { return text_of(c.log.TX_RST); },
+   [](Draft& d, std::string_view v) { take_text(d, d.log.TX_RST, "RST_SENT", v); }},
+  {"RST_RCVD", 'S', false, false,
+   [](const Contact& c) { return text_of(c.log.RX_RST); },
+   [](Draft& d, std::string_view v) { take_text(d, d.log.RX_RST, "RST_RCVD", v); }},
+  {"NAME", 'S', true, false,
+   [](const Contact& c) { return text_of(c.log.OPERATOR); },
+   [](Draft& d, std::string_view v) { take_text(d, d.log.OPERATOR, "NAME", v); }},
+  {"ADDRESS", 'M', true, false, address_out, [](Draft& d, std::string_view v) { d.address = text::nfc(v); }},
+  {"QTH", 'S', true, false,
+   [](const Contact& c) { return text_of(c.log.POSTAL_NAME); },
+   [](Draft& d, std::string_view v) { take_text(d, d.log.POSTAL_NAME, "QTH", v); }},
+  {"STATE", 'E', false, false, nullptr, [](Draft& d, std::string_view v) { d.state = std::string(v); }},
+  {"COUNTRY", 'S', true, false,
+   [](const Contact& c) { return c.country ? text_of(c.country->COUNTRY) : ""; },
+   [](Draft& d, std::string_view v) { d.country = text::nfc(text::trim(v)); }},
+  {"IOTA", 'S', false, false,
+   [](const Contact& c) { return text_of(c.log.IOT_ID); },
+   [](Draft& d, std::string_view v) { take_text(d, d.log.IOT_ID, "IOTA", text::upper(text::trim(v))); }},
+  {"STATION_CALLSIGN", 'S', false, false,
+   [](const Contact& c) { return text_of(c.log.MYCALL); },
+   [](Draft& d, std::string_view v) { take_text(d, d.log.MYCALL, "STATION_CALLSIGN", text::trim(v)); }},
+  {"QSL_SENT", 'E', false, false, qsl_sent_out, [](Draft& d, std::string_view v) { d.qsl_sent = upper_ascii(v); }},
+  {"QSLSDATE", 'D', false, false,
+   [](const Contact& c) { return c.log.TX_QSL ? adif_date(c.log.TX_QSL) : ""; },
+   [](Draft& d, std::string_view v) { date_into(d, d.qsl_sent_date, "QSLSDATE", v); }},
+  {"QSL_RCVD", 'E', false, false,
+   [](const Contact& c) { return std::string(c.log.RX_QSL ? "Y" : "N"); },
+   [](Draft& d, std::string_view v) { d.qsl_rcvd = upper_ascii(v); }},
+  {"QSLRDATE", 'D', false, false,
+   [](const Contact& c) { return c.log.RX_QSL ? adif_date(c.log.RX_QSL) : ""; },
+   [](Draft& d, std::string_view v) { date_into(d, d.qsl_rcvd_date, "QSLRDATE", v); }},
+  {"QSLMSG", 'S', true, false,
+   [](const Contact& c) { return text_of(c.log.QSL_TEXT); },
+   [](Draft& d, std::string_view v) { take_text(d, d.log.QSL_TEXT, "QSLMSG", v); }},
+  {"NOTES", 'M', true, false, notes_out, notes_into},
+  {"MY_RIG", 'S', true, false, rig_out, [](Draft& d, std::string_view) { equipment_field(d, "MY_RIG"); }},
+  {"MY_ANTENNA", 'S', true, false,
+   [](const Contact& c) { return c.equipment ? text_of(c.equipment->ANTENNA) : ""; },
+   [](Draft& d, std::string_view) { equipment_field(d, "MY_ANTENNA"); }},
+  {"TX_PWR", 'N', false, false,
+   [](const Contact& c) {
+     return c.equipment && c.equipment->OUTPUT_WATTS > 0 ? number_out(c.equipment->OUTPUT_WATTS) : "";
+   },
+   [](Draft& d, std::string_view) { equipment_field(d, "TX_PWR"); }},
+  {"STREET", 'S', false, true,
+   [](const Contact& c) { return text_of(c.log.ADDRESS); },
+   [](Draft& d, std::string_view v) { d.street = true; take_text(d, d.log.ADDRESS, "APP_TALVEX_STREET", v); }},
+  {"POSTAL_CODE", 'S', false, true,
+   [](const Contact& c) { return text_of(c.log.POSTAL_CODE); },
+   [](Draft& d, std::string_view v) { take_text(d, d.log.POSTAL_CODE, "APP_TALVEX_POSTAL_CODE", v); }},
+  {"PROVINCE", 'S', false, true,
+   [](const Contact& c) { return text_of(c.log.PROVINCE); },
+   [](Draft& d, std::string_view v) { d.province = true; take_text(d, d.log.PROVINCE, "APP_TALVEX_PROVINCE", v); }},
+  {"DIVISION", 'N', false, true,
+   [](const Contact& c) { return c.country && c.country->DIVISION ? number_out(c.country->DIVISION) : ""; },
+   [](Draft& d, std::string_view v) { d.division = read_small_number(v); }},
+  {"CHANNEL", 'S', false, true, [](const Contact& c) { return c.channel; }, nullptr},
+  {"MODE", 'S', false, true,
+   [](const Contact& c) { return clipped(c.log.MODE) == "DIG" ? std::string("DIG") : ""; },
+   [](Draft& d, std::string_view v) { d.app_mode = upper_ascii(v); }},
+  {"QSB", 'B', false, true,
+   [](const Contact& c) { return boolean_out(c.log.QSB); },
+   [](Draft& d, std::string_view v) { boolean_into(d.log.QSB, v); }},
+  {"QRM", 'B', false, true,
+   [](const Contact& c) { return boolean_out(c.log.QRM); },
+   [](Draft& d, std::string_view v) { boolean_into(d.log.QRM, v); }},
+  {"QRN", 'B', false, true,
+   [](const Contact& c) { return boolean_out(c.log.QRN); },
+   [](Draft& d, std::string_view v) { boolean_into(d.log.QRN, v); }},
+  {"CONDS", 'S', false, true,
+   [](const Contact& c) { return text_of(c.log.CONDS); },
+   [](Draft& d, std::string_view v) { take_text(d, d.log.CONDS, "APP_TALVEX_CONDS", v); }},
+  {"EQUIPMENT", 'N', false, true,
+   [](const Contact& c) { return c.log.EQU_ID || c.equipment ? number_out(c.log.EQU_ID) : ""; },
+   [](Draft& d, std::string_view v) { d.equipment = read_small_number(v); }},
+};
+// clang-format on
+
+// Names a record may hold that say nothing of the contact itself: the band (the frequency says
+// it) and the header's fields in a file that has no <EOH>.
+constexpr std::string_view kIgnored[] = {"BAND", "ADIF_VER", "PROGRAMID", "PROGRAMVERSION", "CREATED_TIMESTAMP"};
+
+bool named(const Field& f, const Row& row, std::string_view suffix) {
+  std::string_view n = f.name;
+  if (row.app) {
+    if (!n.starts_with(kAppPrefix)) return false;
+    n.remove_prefix(kAppPrefix.size());
+  }
+  return n.size() == row.name.size() + suffix.size() && n.starts_with(row.name) && n.ends_with(suffix);
+}
+
+// The value of the row's field: its _INTL twin first, where it has one.
+const Field* field_of(const Record& rec, const Row& row, std::vector<bool>& used) {
+  const Field* found = nullptr;
+  for (int pass = 0; pass < (row.intl ? 2 : 1); ++pass) {
+    std::string_view suffix = row.intl && pass == 0 ? "_INTL" : "";
+    for (size_t i = 0; i < rec.count; ++i) {
+      const Field& f = rec.slots[i];
+      if (!named(f, row, suffix)) continue;
+      used[i] = true;
+      if (!found && !f.value.empty()) found = &f;
+    }
+  }
+  return found;
+}
+
+void settle(Draft& d) {
+  settle_mode(d);
+  settle_qsl(d);
+  settle_address(d);
+  if (text::trim(d.log.CALLSIGN).empty()) reject(d, "no callsign (CALL)");
+  else if (d.log.DATE == 0) reject(d, "no date (QSO_DATE)");
+  else if (d.log.START_TIME == 0) reject(d, "no start time (TIME_ON)");
+}
+
+}  // namespace
+
+std::string stored_text(const std::string& member) { return files::encode_text(member, member.size()); }
+
+std::string buffer_text(std::string_view utf8, size_t size) { return text::fit(utf8, size); }
+
+std::string adif_date(int32_t day) {
+  text::CivilDate d = text::civil_date(day);
+  char s[16];
+  std::snprintf(s, sizeof s, "%04d%02d%02d", d.year, d.month, d.day);
+  return s;
+}
+
+std::string adif_time(int32_t time) {
+  int32_t seconds = (time - 1) / 100;
+  char s[16];
+  std::snprintf(s, sizeof s, "%02d%02d%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return s;
+}
+
+std::vector<OutField> export_fields(const Contact& c) {
+  std::vector<OutField> out;
+  out.reserve(std::size(kRows));
+  for (const Row& row : kRows) {
+    if (!row.write) continue;
+    std::string v = row.write(c);
+    if (!v.empty()) out.push_back({row.name, std::move(v), row.type, row.intl, row.app});
+  }
+  return out;
+}
+
+Draft import_fields(const Record& rec, const data::LogRecord& blank) {
+  Draft d;
+  d.log = blank;
+  d.log.QSB = d.log.QRM = d.log.QRN = text::fit("No", size_of(blank.QSB));
+  std::vector<bool> used(rec.count);
+  for (const Row& row : kRows) {
+    const Field* f = field_of(rec, row, used);
+    if (f && row.read) row.read(d, f->value);
+  }
+  for (size_t i = 0; i < rec.count; ++i) {
+    const std::string& name = rec.slots[i].name;
+    if (!used[i] && std::find(std::begin(kIgnored), std::end(kIgnored), name) == std::end(kIgnored))
+      d.dropped.push_back(name);
+  }
+  settle(d);
+  return d;
+}
+
+void keep_equipment_fields(Draft& d) {
+  std::erase_if(d.dropped, [](const std::string& n) {
+    return std::find(std::begin(kEquipmentFields), std::end(kEquipmentFields), n) != std::end(kEquipmentFields);
+  });
+}
+
+}  // namespace talvex::exchange

@@ -1,0 +1,57 @@
+// The mapping between a contact of the logbook and an ADIF record, both ways, in one table
+// (mapping.cpp; docs/adif.md gives the reasons for each row).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/logbook.h"
+#include "data/reference.h"
+#include "exchange/record.h"
+
+namespace talvex::exchange {
+
+// A contact with what its numbers name in the reference files.
+struct Contact {
+  data::LogRecord log;
+  const data::CountryRecord* country = nullptr;      // of LOG:COU_ID; nullptr when none
+  const data::EquipmentRecord* equipment = nullptr;  // of LOG:EQU_ID; nullptr when none
+  std::string channel;                               // "19A" of LOG:FREQUENCY; "" when none
+};
+
+// The fields of a contact, in the order they are written.
+std::vector<OutField> export_fields(const Contact& c);
+
+// A record on its way into the logbook: the buffer filled from the fields, and what can only be
+// settled against the reference files.
+struct Draft {
+  data::LogRecord log;               // text members in buffer form
+  std::string reject;                // why the logbook cannot hold the record; "" when it can
+  std::vector<std::string> dropped;  // names of fields the logbook keeps nothing of
+  std::vector<std::string> cut;      // names of fields cut to the logbook's size
+  std::string country;               // COUNTRY, UTF-8
+  int32_t division = -1;             // APP_TALVEX_DIVISION; -1 when absent
+  int32_t equipment = -1;            // APP_TALVEX_EQUIPMENT; -1 when absent
+
+  // Filled by the table and settled by import_fields.
+  std::string mode, submode, app_mode, qsl_sent, qsl_rcvd, address, state;
+  int32_t qsl_sent_date = 0, qsl_rcvd_date = 0;
+  bool street = false, province = false;
+};
+
+// The record's fields into a draft that starts from blank, a cleared buffer as the entry form
+// would start a contact (QSB, QRM, QRN "No", Ack-QSL "Yes"). Texts are taken in composed form.
+Draft import_fields(const Record& rec, const data::LogRecord& blank);
+// The equipment fields are kept after all: the contact's set was found.
+void keep_equipment_fields(Draft& d);
+
+// Buffer text and UTF-8: the one place that knows how a record buffer holds its text.
+std::string stored_text(const std::string& member);
+std::string buffer_text(std::string_view utf8, size_t size);
+
+// ADIF's forms of a date (YYYYMMDD) and a time (HHMMSS) of the logbook.
+std::string adif_date(int32_t day);
+std::string adif_time(int32_t time);
+
+}  // namespace talvex::exchange

@@ -1,0 +1,93 @@
+// The ADX reader on XML's own forms, and the writer's international fields.
+#include <gtest/gtest.h>
+
+#include "exchange/format.h"
+#include "tests/exchange/parse_helper.h"
+
+namespace talvex::exchange {
+namespace {
+
+using testing::parse_with;
+
+std::string adx(std::string_view records) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX><HEADER><ADIF_VER>3.1.6</ADIF_VER></HEADER><RECORDS>" +
+         std::string(records) + "</RECORDS></ADX>\n";
+}
+
+TEST(AdxReader, TakesXmlForms) {
+  struct Case {
+    const char* what;
+    std::string data;
+    std::vector<std::string> records;
+  };
+  const Case cases[] = {
+      {"plain fields", adx("<RECORD><CALL>LA1ABC</CALL><FREQ>27.555</FREQ></RECORD>"), {"CALL=LA1ABC|FREQ=27.555"}},
+      {"entities and character references",
+       adx("<RECORD><NAME>A &amp; B &lt;&#248;&#x142;&gt;</NAME></RECORD>"),
+       {"NAME=A & B <øł>"}},
+      {"CDATA and comments",
+       adx("<RECORD><!-- a note --><NOTES><![CDATA[<b>x</b> & y]]></NOTES></RECORD>"),
+       {"NOTES=<b>x</b> & y"}},
+      {"application and user fields",
+       adx("<RECORD><APP PROGRAMID=\"talvex\" FIELDNAME=\"qsb\" TYPE=\"B\">Y</APP>"
+           "<USERDEF FIELDNAME=\"Sweater\">XL</USERDEF></RECORD>"),
+       {"APP_TALVEX_QSB=Y|SWEATER=XL"}},
+      {"lower-case elements and empty fields",
+       adx("<record><call>AB1C</call><name/><qth></qth></record>"),
+       {"CALL=AB1C"}},
+      {"no declaration, a byte-order mark",
+       "\xEF\xBB\xBF<ADX><RECORDS><RECORD><CALL>X1Y</CALL></RECORD></RECORDS></ADX>",
+       {"CALL=X1Y"}},
+      {"a CR written as a reference survives", adx("<RECORD><NOTES>a&#13;\nb</NOTES></RECORD>"), {"NOTES=a\r\nb"}},
+  };
+  for (const Case& c : cases) {
+    testing::Parsed p = parse_with(parse_adif, c.data);
+    EXPECT_TRUE(p.result.adif) << c.what;
+    EXPECT_EQ(p.result.error, "") << c.what;
+    EXPECT_EQ(p.records, c.records) << c.what;
+  }
+}
+
+TEST(AdxReader, EndsAtTheCutAndOnBrokenXml) {
+  std::string whole = adx("<RECORD><CALL>AB1C</CALL></RECORD><RECORD><CALL>DE2F</CALL><NAME>Ann</NAME></RECORD>");
+  testing::Parsed cut = parse_with(parse_adx, whole.substr(0, whole.find("<NAME>") + 8));
+  EXPECT_EQ(cut.result.error, "");
+  EXPECT_EQ(cut.records, (std::vector<std::string>{"CALL=AB1C", "CALL=DE2F|NAME=An"}));
+  EXPECT_EQ(cut.cut_off, std::vector<size_t>{2});
+
+  testing::Parsed broken = parse_with(parse_adx, adx("<RECORD><CALL>AB1C</CALL></RECORD><RECORD><CALL>X</NAME>"));
+  EXPECT_TRUE(broken.result.adif);
+  EXPECT_NE(broken.result.error.find("XML error at line 2"), std::string::npos) << broken.result.error;
+
+  testing::Parsed other = parse_with(parse_adx, "<?xml version=\"1.0\"?><html><body/></html>");
+  EXPECT_FALSE(other.result.adif);
+  EXPECT_TRUE(other.records.empty());
+}
+
+TEST(AdxWriter, KeepsTheTextInIntlTwinsAndEscapes) {
+  auto w = make_writer(Format::ADX);
+  std::string out;
+  w->record(out, {{"CALL", "LA1ABC", 'S'},
+                  {"NAME", "Bjørn", 'S', true},
+                  {"QTH", "Oslo & <Bærum>", 'S', true},
+                  {"NOTES", "one\r\ntwo", 'M', true},
+                  {"CONDS", "Søt", 'S', false, true},
+                  {"QSB", "Y", 'B', false, true}});
+  EXPECT_EQ(out,
+            "<RECORD>\n<CALL>LA1ABC</CALL>\n<NAME>Bjorn</NAME>\n<NAME_INTL>Bjørn</NAME_INTL>\n"
+            "<QTH>Oslo &amp; &lt;Baerum&gt;</QTH>\n<QTH_INTL>Oslo &amp; &lt;Bærum&gt;</QTH_INTL>\n"
+            "<NOTES>one&#13;\ntwo</NOTES>\n"
+            "<APP PROGRAMID=\"TALVEX\" FIELDNAME=\"CONDS\" TYPE=\"I\">Søt</APP>\n"
+            "<APP PROGRAMID=\"TALVEX\" FIELDNAME=\"QSB\" TYPE=\"B\">Y</APP>\n</RECORD>\n");
+  std::string file;
+  w->header(file, "20261222 101500");
+  file += out;
+  w->footer(file);
+  testing::Parsed p = parse_with(parse_adif, file);
+  EXPECT_EQ(p.records, std::vector<std::string>{"CALL=LA1ABC|NAME=Bjorn|NAME_INTL=Bjørn|QTH=Oslo & <Baerum>|"
+                                                "QTH_INTL=Oslo & <Bærum>|NOTES=one\r\ntwo|APP_TALVEX_CONDS=Søt|"
+                                                "APP_TALVEX_QSB=Y"});
+}
+
+}  // namespace
+}  // namespace talvex::exchange

@@ -1,0 +1,204 @@
+// Export and import over real station files: the round trip, the order and range, duplicates,
+// rejects, the dry run, the country and equipment lookups, and a full disk.
+#include "exchange/import.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "exchange/export.h"
+#include "runtime/text/transliteration.h"
+#include "tests/exchange/fixture_log.h"
+#include "tests/exchange/parse_helper.h"
+#include "tests/runtime/fault_vfs.h"
+
+namespace talvex::exchange {
+namespace {
+
+using testing::Station;
+
+std::string exported(Station& s, Format format, int32_t from = 0, int32_t to = 0) {
+  std::string out;
+  ExportOptions options{format, from, to, "20261222 101500", {}};
+  ExportResult r = export_adif(s.files, options, [&out](std::string_view b) {
+    out += b;
+    return true;
+  });
+  EXPECT_EQ(r.error, "");
+  return out;
+}
+
+// The contacts without their QSO numbers, which an import gives anew.
+std::vector<std::map<std::string, std::string>> without_numbers(std::vector<std::map<std::string, std::string>> cs) {
+  for (auto& c : cs) c.erase("QSO_ID");
+  return cs;
+}
+
+TEST(RoundTrip, AdxGivesBackEveryFieldOfEveryContact) {
+  Station from, to;
+  testing::add_references(from);
+  testing::add_references(to);
+  testing::add_fixture_log(from);
+  ImportResult r = import_adif(to.files, exported(from, Format::ADX));
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.summary.imported, std::size(testing::kFixture));
+  EXPECT_TRUE(r.summary.rejected.empty());
+  EXPECT_TRUE(r.summary.dropped.empty());
+  EXPECT_TRUE(r.summary.cut.empty());
+  auto want = from.contacts(), got = to.contacts();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i]["QSO_ID"], std::to_string(i + 1));  // new numbers, in the order of the old
+    for (const auto& [name, value] : want[i]) {
+      if (name == "QSO_ID") continue;
+      EXPECT_EQ(got[i][name], value) << "contact " << i + 1 << ": " << name;
+    }
+  }
+}
+
+TEST(RoundTrip, AdiGivesBackEveryFieldWithTextInItsAsciiSpelling) {
+  Station from, to;
+  testing::add_references(from);
+  testing::add_references(to);
+  testing::add_fixture_log(from);
+  std::string adi = exported(from, Format::ADI);
+  EXPECT_TRUE(text::is_ascii(adi));
+  ImportResult r = import_adif(to.files, adi);
+  ASSERT_EQ(r.error, "");
+  // The Greek country's name in ASCII names no country of the station.
+  EXPECT_EQ(r.summary.dropped, (std::map<std::string, size_t>{{"COUNTRY", 1}}));
+  auto want = without_numbers(from.contacts()), got = without_numbers(to.contacts());
+  for (auto& c : want) {
+    for (auto& [name, value] : c) value = text::to_ascii(value);
+    if (c["COU_ID"] == "5") c["COU_ID"] = "0";
+  }
+  EXPECT_EQ(got, want);
+}
+
+TEST(Export, WritesTheDateRangeInQsoNumberOrder) {
+  Station s;
+  testing::add_fixture_log(s);
+  const int32_t first = text::day_number({2026, 3, 1});
+  std::vector<std::string> calls;
+  testing::Parsed p = testing::parse_with(parse_adif, exported(s, Format::ADI, first + 1, first + 3));
+  for (const std::string& rec : p.records) calls.push_back(rec.substr(0, rec.find('|')));
+  EXPECT_EQ(calls, (std::vector<std::string>{"CALL=LA1ABC", "CALL=26XY9", "CALL=SV1ZZ"}));
+  EXPECT_EQ(testing::parse_with(parse_adif, exported(s, Format::ADX, first + 5)).records.size(), 1u);
+  EXPECT_TRUE(testing::parse_with(parse_adif, exported(s, Format::ADX, first + 9)).records.empty());
+}
+
+const char* const kTwoContacts =
+    "<EOH><CALL:6>LA1ABC<QSO_DATE:8>20260301<TIME_ON:6>120000<EOR>"
+    "<CALL:6>SM5XYZ<QSO_DATE:8>20260301<TIME_ON:4>1300<EOR>";
+
+TEST(Import, SkipsContactsAlreadyInTheLog) {
+  Station s;
+  ASSERT_EQ(import_adif(s.files, kTwoContacts).summary.imported, 2u);
+  // The same callsign in small letters in the same minute, within the file and against the log.
+  ImportResult r = import_adif(s.files, std::string(kTwoContacts) +
+                                            "<CALL:6>la1abc<QSO_DATE:8>20260301<TIME_ON:6>120059<EOR>"
+                                            "<CALL:6>LA1ABC<QSO_DATE:8>20260301<TIME_ON:4>1201<EOR>"
+                                            "<CALL:6>LA1ABC<QSO_DATE:8>20260302<TIME_ON:4>1200<EOR>"
+                                            "<CALL:6>LA1ABC<QSO_DATE:8>20260302<TIME_ON:4>1200<EOR>");
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.summary.imported, 2u);
+  EXPECT_EQ(r.summary.duplicates, 4u);
+  EXPECT_EQ(s.files.LOG.count(), 4);
+}
+
+TEST(Import, ListsRejectsWithRecordNumberAndReasonAndTakesTheRest) {
+  Station s;
+  s.blank_contact().QSO_ID = 41;
+  s.files.LOG.CALLSIGN = buffer_text("OLD1", 13);
+  s.files.LOG.add();
+  ImportResult r = import_adif(s.files,
+                               "<CALL:5>AB1CD<QSO_DATE:8>20260301<TIME_ON:4>1200<FREQ:7>145.500<EOR>"
+                               "<CALL:5>AB1CD<QSO_DATE:8>20260301<TIME_ON:4>1200<FREQ:6>27.555<GRIDSQUARE:4>JO59<EOR>"
+                               "<CALL:15>LA1ABC/P/MM/QRP<QSO_DATE:8>20260301<TIME_ON:4>1200<EOR>"
+                               "<CALL:5>EF2GH<QSO_DATE:8>20260231<TIME_ON:4>1200<EOR>"
+                               "<CALL:5>EF2GH<QSO_DATE:8>20260228<TIME_ON:4>9900<EOR>"
+                               "<CALL:5>IJ3KL<QSO_DATE:8>20260228<TIME_ON:4>1200<GRIDSQUARE:4>JO60<EOR>"
+                               "<CALL:5>MN4OP<QSO_DATE:8>2026");
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.summary.imported, 2u);
+  const std::vector<std::pair<size_t, std::string>> want = {{1, "FREQ 145.500 MHz is 100 MHz or more"},
+                                                            {3, "callsign \"LA1ABC/P/MM/QRP\" is over 13 characters"},
+                                                            {4, "QSO_DATE \"20260231\" is no date"},
+                                                            {5, "TIME_ON \"9900\" is no time"},
+                                                            {7, "the file ends inside the record"}};
+  std::vector<std::pair<size_t, std::string>> got;
+  for (const Rejected& rej : r.summary.rejected) got.emplace_back(rej.record, rej.reason);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(r.summary.dropped, (std::map<std::string, size_t>{{"GRIDSQUARE", 2}}));
+  auto contacts = s.contacts();
+  ASSERT_EQ(contacts.size(), 3u);
+  EXPECT_EQ(contacts[1]["QSO_ID"], "42");  // after the highest number
+  EXPECT_EQ(contacts[2]["QSO_ID"], "43");
+  EXPECT_EQ(summary_text(r.summary, false),
+            "Imported: 2\nSkipped as duplicates: 0\nRejected: 5\n"
+            "  record 1: FREQ 145.500 MHz is 100 MHz or more\n"
+            "  record 3: callsign \"LA1ABC/P/MM/QRP\" is over 13 characters\n"
+            "  record 4: QSO_DATE \"20260231\" is no date\n"
+            "  record 5: TIME_ON \"9900\" is no time\n"
+            "  record 7: the file ends inside the record\n"
+            "Fields dropped: GRIDSQUARE 2\n");
+}
+
+TEST(Import, DryRunCountsAllAndWritesNothing) {
+  Station s;
+  ImportOptions dry{true, {}};
+  ImportResult r = import_adif(s.files, std::string(kTwoContacts) + kTwoContacts, dry);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.summary.imported, 2u);
+  EXPECT_EQ(r.summary.duplicates, 2u);
+  EXPECT_EQ(s.files.LOG.count(), 0);
+  EXPECT_EQ(summary_text(r.summary, true).substr(0, 29), "Dry run: nothing was written.");
+}
+
+TEST(Import, ChangesNothingForAFileThatIsNoAdif) {
+  Station s;
+  for (const char* data : {"", "Dear diary,\ntoday no QSOs.\n", "<?xml version=\"1.0\"?><log><qso/></log>",
+                           "<?xml version=\"1.0\"?><ADX><RECORDS><RECORD><CALL>AB1C</CALL><QSO_DATE>20260301"
+                           "</QSO_DATE><TIME_ON>1200</TIME_ON></RECORD><RECORD><CALL>x</NAME>"}) {
+    ImportResult r = import_adif(s.files, data);
+    EXPECT_NE(r.error, "") << data;
+    EXPECT_EQ(s.files.LOG.count(), 0) << data;
+  }
+}
+
+TEST(Import, FindsTheCountryAndTheEquipment) {
+  Station s;
+  testing::add_references(s);
+  ImportResult r =
+      import_adif(s.files,
+                  "<CALL:7>26AT001<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:6>Norway<EOR>"  // the number first
+                  "<CALL:5>AB1CD<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:5>norge<EOR>"     // else the name
+                  "<CALL:5>EF2GH<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:7>Atlantis<EOR>"  // else none
+                  "<CALL:5>IJ3KL<QSO_DATE:8>20260301<TIME_ON:4>1200<APP_TALVEX_EQUIPMENT:1>7<MY_RIG:5>Mobil<EOR>"
+                  "<CALL:5>MN4OP<QSO_DATE:8>20260301<TIME_ON:4>1200<APP_TALVEX_EQUIPMENT:1>9<MY_RIG:5>Other<EOR>");
+  ASSERT_EQ(r.error, "");
+  std::vector<std::string> got;
+  for (auto& c : s.contacts()) got.push_back(c["COU_ID"] + "/" + c["EQU_ID"]);
+  EXPECT_EQ(got, (std::vector<std::string>{"2/0", "3/0", "0/0", "0/7", "0/0"}));
+  EXPECT_EQ(r.summary.dropped, (std::map<std::string, size_t>{{"COUNTRY", 1}, {"MY_RIG", 1}}));
+}
+
+TEST(Import, AFullDiskLeavesTheLogbookAsItWas) {
+  files::testing::FaultVfs vfs;
+  Station s;
+  testing::add_fixture_log(s);
+  std::string many;
+  for (int i = 0; i < 3000; ++i)
+    many += "<CALL:6>AB" + std::to_string(1000 + i) + "<QSO_DATE:8>20260301<TIME_ON:4>1200<NOTES:60>" +
+            std::string(60, 'n') + "<EOR>";
+  vfs.reset();
+  vfs.arm(files::testing::FaultCall::WRITE, 1, SQLITE_FULL, true);
+  ImportResult r = import_adif(s.files, many);
+  vfs.disarm();
+  EXPECT_TRUE(vfs.fired());
+  EXPECT_NE(r.error.find("DISK FULL"), std::string::npos) << r.error;
+  EXPECT_EQ(s.files.LOG.count(), static_cast<int32_t>(std::size(testing::kFixture)));
+  EXPECT_EQ(s.contacts().size(), std::size(testing::kFixture));
+}
+
+}  // namespace
+}  // namespace talvex::exchange
