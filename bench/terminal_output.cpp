@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/console/terminal_output.h"
+#include "runtime/text/cp437.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ using talvex::console::TerminalOutput;
 ScreenImage form_screen() {
   ScreenImage image;
   for (Cell& c : image.cells) c = {' ', 0x1F};
-  for (int col = 1; col <= kCols; ++col) image.at(1, col).ch = image.at(kRows, col).ch = 0xCD;
+  for (int col = 1; col <= kCols; ++col) image.at(1, col).ch = image.at(kRows, col).ch = U'═';
   for (int row = 2; row < kRows; ++row) {
-    image.at(row, 1).ch = image.at(row, kCols).ch = 0xBA;
+    image.at(row, 1).ch = image.at(row, kCols).ch = U'║';
     std::string label = "Field " + std::to_string(row) + " ....:";
-    for (size_t i = 0; i < label.size(); ++i) image.at(row, 3 + i) = {uint8_t(label[i]), 0x1E};
-    for (int col = 20; col < 60; ++col) image.at(row, col) = {uint8_t('A' + col % 26), 0x70};
+    for (size_t i = 0; i < label.size(); ++i) image.at(row, 3 + i) = {char32_t(label[i]), 0x1E};
+    for (int col = 20; col < 60; ++col) image.at(row, col) = {char32_t('A' + col % 26), 0x70};
   }
   return image;
 }
@@ -34,7 +35,7 @@ ScreenImage form_screen() {
 ScreenImage motley_screen() {
   std::mt19937 rng(1);
   ScreenImage image;
-  for (Cell& c : image.cells) c = {uint8_t(rng() % 256), uint8_t(rng() % 256)};
+  for (Cell& c : image.cells) c = {talvex::text::cp437_to_unicode(uint8_t(rng() % 256)), uint8_t(rng() % 256)};
   return image;
 }
 
@@ -67,7 +68,7 @@ void BM_FullRedrawEveryCellColouredColourMode(benchmark::State& state) {
 // One row of a field's text changes, back and forth.
 void BM_OneRowChange(benchmark::State& state) {
   ScreenImage images[2] = {form_screen(), form_screen()};
-  for (int col = 20; col < 60; ++col) images[1].at(12, col).ch = 'z';
+  for (int col = 20; col < 60; ++col) images[1].at(12, col).ch = U'z';
   TerminalOutput output;
   std::string bytes;
   output.render(images[0], bytes);
@@ -83,8 +84,9 @@ void BM_OneRowChange(benchmark::State& state) {
 }
 
 // Typing into an entry field: one character and the cursor moving on. With redraw_all, the
-// baseline of a writer that sends the whole screen every time.
-void typed_character(benchmark::State& state, bool redraw_all) {
+// baseline of a writer that sends the whole screen every time. first and second are the two
+// characters typed by turns over the field.
+void typed_character(benchmark::State& state, bool redraw_all, char32_t first = U'x', char32_t second = U'y') {
   ScreenImage image = form_screen();
   image.cursor_visible = true;
   image.cursor_row = 10;
@@ -93,11 +95,11 @@ void typed_character(benchmark::State& state, bool redraw_all) {
   std::string bytes;
   output.render(image, bytes);
   size_t total = 0;
-  uint8_t typed = 'x';
+  char32_t typed = first;
   for (auto _ : state) {
     image.at(10, image.cursor_col).ch = typed;
     image.cursor_col = image.cursor_col == 59 ? 20 : image.cursor_col + 1;
-    if (image.cursor_col == 20) typed ^= 'x' ^ 'y';  // each pass over the field types anew
+    if (image.cursor_col == 20) typed = typed == first ? second : first;  // each pass types anew
     if (redraw_all) output.invalidate();
     bytes.clear();
     output.render(image, bytes);
@@ -108,6 +110,8 @@ void typed_character(benchmark::State& state, bool redraw_all) {
 
 void BM_TypedCharacter(benchmark::State& state) { typed_character(state, false); }
 void BM_TypedCharacterBaselineFullRedraw(benchmark::State& state) { typed_character(state, true); }
+// Letters beyond code page 437: two bytes of UTF-8 for ø and ł, three for Ж and Щ's neighbours.
+void BM_TypedCharacterBeyondCodePage437(benchmark::State& state) { typed_character(state, false, U'ø', U'ł'); }
 
 BENCHMARK(BM_FullRedrawForm);
 BENCHMARK(BM_FullRedrawEveryCellColoured);
@@ -116,6 +120,7 @@ BENCHMARK(BM_FullRedrawEveryCellColouredColourMode)->Arg(1)->Arg(2);
 BENCHMARK(BM_OneRowChange);
 BENCHMARK(BM_TypedCharacter);
 BENCHMARK(BM_TypedCharacterBaselineFullRedraw);
+BENCHMARK(BM_TypedCharacterBeyondCodePage437);
 
 }  // namespace
 
