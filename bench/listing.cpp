@@ -1,7 +1,8 @@
 // The logbook listing RPTLOG over 1,000,000 contacts of ten years in 300 countries, to a file:
 // one month (about 8,000 contacts) and the whole log, each beside a plain SQLite loop that reads
 // the same contacts along the date index, each with its country, and writes the same bytes
-// (checked once before the measurement). The station is made once per run in a temporary
+// (checked once before the measurement), and beside the same listing to a PDF device, with the
+// pages and the bytes per page of each. The station is made once per run in a temporary
 // directory removed at the end; TALVEX_BENCH_RECORDS=n makes a smaller logbook for a quick look.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -67,12 +68,12 @@ struct Listing {
   NoKeys keys;
   console::Console con{keys};
   data::Program p{con, station().root};
-  Listing(int32_t from, int32_t to) {
+  Listing(int32_t from, int32_t to, const char* device = "LAYER.TXT") {
     p.LOG.open();
     p.COU.open();
     p.SYS.CALLSIGN = text::fit("LA1TV", 13);
     p.SYS.OPERATOR = text::fit("Kari Nordmann", 25);
-    p.SYS.RPT_LOG = text::fit("LAYER.TXT", 63);
+    p.SYS.RPT_LOG = text::fit(device, 63);
     p.MEM.FROM_DATE = from;
     p.MEM.TO_DATE = to;
   }
@@ -196,20 +197,27 @@ void run_floor(benchmark::State& state, int32_t from, int32_t to) {
   for (auto _ : state) floor_listing(range, country, from, to, file, today);
 }
 
-void run_layer(benchmark::State& state, int32_t from, int32_t to) {
-  Listing l(from, to);
+void run_layer(benchmark::State& state, int32_t from, int32_t to, const char* device = "LAYER.TXT") {
+  Listing l(from, to, device);
   for (auto _ : state) RPTLOG(l.p);
-  state.counters["pages"] = l.p.MEM.RPT_PAGE;
+  double pages = l.p.MEM.RPT_PAGE;
+  state.counters["pages"] = pages;
+  state.counters["bytes_per_page"] = static_cast<double>(fs::file_size(station().root / device)) / pages;
 }
 
 void BM_ListMonth_Layer(benchmark::State& state) { run_layer(state, kMonth, kMonth + 30); }
 void BM_ListMonth_Floor(benchmark::State& state) { run_floor(state, kMonth, kMonth + 30); }
 void BM_ListWholeLog_Layer(benchmark::State& state) { run_layer(state, 0, kFirstDay + 3650); }
 void BM_ListWholeLog_Floor(benchmark::State& state) { run_floor(state, 0, kFirstDay + 3650); }
+// The same listings drawn into a PDF (the PDF device's cost over the file's).
+void BM_ListMonth_Pdf(benchmark::State& state) { run_layer(state, kMonth, kMonth + 30, "LAYER.PDF"); }
+void BM_ListWholeLog_Pdf(benchmark::State& state) { run_layer(state, 0, kFirstDay + 3650, "LAYER.PDF"); }
 BENCHMARK(BM_ListMonth_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListMonth_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListWholeLog_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListWholeLog_Floor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListMonth_Pdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListWholeLog_Pdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

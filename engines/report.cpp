@@ -119,7 +119,7 @@ void run_report(Program& p, const Printout& printout, const ReportSignals& signa
   std::string& device = p.MEM.RPT_DEVICE;
   device = text::fit(printout.setting ? *printout.setting : std::string(), kDeviceSize);
   if (printout.prepare) printout.prepare(p);
-  console::Printers printers({.station = p.FILES.root()});
+  console::Printers printers({.station = p.FILES.root()}, printout.paper);
   start_output(p, printers);
   // The main report continues the output just started instead of emptying it again.
   bool prefixed = device.empty() || device[0] != '+';

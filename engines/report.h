@@ -24,6 +24,7 @@
 
 #include "data/program.h"
 #include "runtime/console/binding.h"
+#include "runtime/console/pdf_paper.h"
 #include "runtime/text/picture.h"
 
 namespace talvex::console {
@@ -149,6 +150,8 @@ struct Printout {
   // itself just before its last sections. Returning early (Ctrl-Esc of the listing) is allowed:
   // the report is closed all the same.
   std::function<void(Program&, ReportRun& run)> print{};
+  // What the printout is printed on: the page a PDF device gives it (pdf_paper.h).
+  console::Paper paper = console::Paper::sheet;
 };
 
 // Runs the skeleton. After the report is closed and the device text restored, a write that failed

@@ -82,6 +82,7 @@ void RPTLBL(data::Program& p) {
     read_contact_equipment(p);
     t = label_text(p);
   };
+  out.paper = console::Paper::label;
   out.report = {.page_length = 9, .header = Section({}), .footer = Section({})};
   out.print = [&t](data::Program& p, engines::ReportRun& run) {
     MORSE(p, "K");

@@ -126,6 +126,7 @@ void RPTQSL(data::Program& p) {
             run.detail(card_body(q, fields));
             run.detail(Section({}));
           },
+      .paper = console::Paper::qsl_card,
   };
   run_printout(p, card);
 }

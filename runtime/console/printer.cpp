@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "runtime/console/pdf_output.h"
 #include "runtime/console/printer_outputs.h"
 #include "runtime/files/error.h"
 #include "runtime/files/sqlite_error.h"
@@ -72,7 +73,7 @@ DeviceTarget device_target(std::string_view device_text, const std::filesystem::
   return target;
 }
 
-Printers::Printers(PrinterPlaces places) : places_(std::move(places)) {}
+Printers::Printers(PrinterPlaces places, Paper paper) : places_(std::move(places)), paper_(paper) {}
 
 Printers::~Printers() { finish(); }
 
@@ -85,6 +86,7 @@ PrinterOutput& Printers::open(std::string_view device_text, int& error) {
     case DeviceTarget::Kind::local_printer: return local_printer(target.name, target.lpt, error);
     case DeviceTarget::Kind::file: break;
   }
+  if (names_pdf(target.file)) return pdf(target, error);
   int fd = open_file(target.file, target.append);
   if (fd < 0) {
     error = open_error(errno);
@@ -108,6 +110,15 @@ PrinterOutput& Printers::local_printer(const std::string& name, int index, int& 
     error = files::code_of_errno(errno);
     break;
   }
+  return standard_printer();
+}
+
+// A PDF is kept open like a printer: the report that continues the printout under the append
+// prefix writes on into the same document.
+PrinterOutput& Printers::pdf(const DeviceTarget& target, int& error) {
+  PrinterOutput* out = printer(target.name, [&] { return pdf_output(target.name, target.file, target.append, paper_); });
+  if (out) return *out;
+  error = open_error(errno);
   return standard_printer();
 }
 

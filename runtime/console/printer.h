@@ -1,14 +1,16 @@
 // The output devices of the reports: what a device text names on this machine.
 //
 // A device text is a file name (relative to the station directory, "\" read as "/"), the same
-// with the append prefix "+", a printer name ("PRN", "LPT1"-"LPT3", or blank) or "NUL". An LPT
+// with the append prefix "+", a file name ending in ".PDF" (the printout drawn into a PDF on its
+// paper, pdf_output.h), a printer name ("PRN", "LPT1"-"LPT3", or blank) or "NUL". An LPT
 // name is the machine's printer device (/dev/usb/lpN-1, else /dev/lpN-1) when it has one; PRN, a
 // blank text and an LPT name without its device go to the standard printer: the default print
 // queue through `lp -o raw`, started without a shell with the bytes on its standard input, or,
 // where there is no `lp` on PATH, the file PRINTER.TXT in the station directory (appended).
 //
 // One Printers object serves one printout. A file is closed when its report closes; a printer
-// stays open until the printout ends, so that the reports of one printout make one print job.
+// stays open until the printout ends, so that the reports of one printout make one print job,
+// and so does a PDF, so that they make one document.
 // Writes are buffered; the first write that fails is kept as the printout's failure (device and
 // cause) and every later byte for that output is dropped, so a failure never passes as success.
 #pragma once
@@ -19,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/console/pdf_paper.h"
 
 namespace talvex::console {
 
@@ -68,7 +72,8 @@ DeviceTarget device_target(std::string_view device_text, const std::filesystem::
 
 class Printers {
  public:
-  explicit Printers(PrinterPlaces places);
+  // paper: what the printout is printed on, for a PDF device.
+  explicit Printers(PrinterPlaces places, Paper paper = Paper::sheet);
   ~Printers();  // ends whatever is still open, as finish() does
   Printers(const Printers&) = delete;
   Printers& operator=(const Printers&) = delete;
@@ -95,12 +100,14 @@ class Printers {
   };
   PrinterOutput& local_printer(const std::string& name, int index, int& error);
   PrinterOutput& standard_printer();
+  PrinterOutput& pdf(const DeviceTarget& target, int& error);
   // The printer of that name kept open, else the one make() opens (null when it opens none).
   PrinterOutput* printer(const std::string& name,
                          const std::function<std::unique_ptr<PrinterOutput>()>& make);
   void note(const PrinterOutput& out);
 
   PrinterPlaces places_;
+  Paper paper_;
   std::vector<Open> outputs_;
   std::optional<Failure> failure_;
 };

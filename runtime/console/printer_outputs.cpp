@@ -23,13 +23,10 @@
 
 namespace talvex::console {
 
-namespace {
-
 std::string cause_of_errno(int err) {
   return std::string(files::error_text_of(files::code_of_errno(err)));
 }
 
-// Writes all of bytes to fd; the errno of the failure, or 0.
 int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -40,6 +37,8 @@ int write_all(int fd, std::string_view bytes) {
   }
   return 0;
 }
+
+namespace {
 
 class DescriptorOutput : public PrinterOutput {
  public:

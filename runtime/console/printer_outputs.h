@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runtime/console/printer.h"
 
@@ -20,5 +21,11 @@ std::unique_ptr<PrinterOutput> print_job(std::string name, const std::filesystem
 
 // The lp program on PATH; empty when there is none (no print system).
 std::filesystem::path find_lp();
+
+// Writes all of bytes to fd, retrying short writes and interrupted calls; the errno of the
+// failure, or 0.
+int write_all(int fd, std::string_view bytes);
+// The runtime's text of an errno, as the cause of a failed output ("DISK FULL").
+std::string cause_of_errno(int err);
 
 }  // namespace talvex::console

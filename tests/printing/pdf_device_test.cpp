@@ -1,0 +1,274 @@
+// The PDF device below the printouts: the printer's head over a byte stream (pitches, double
+// width ended by the line, pages by form feed and by line count), the system paper size, and
+// the file: a PDF of another program refused for appending, a directory that does not exist,
+// and a write killed part-way that leaves the old file or the new one, never half of one.
+#include <cairo-pdf.h>
+#include <ft2build.h>
+#include <gtest/gtest.h>
+#include FT_FREETYPE_H
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runtime/console/pdf_page.h"
+#include "runtime/console/pdf_paper.h"
+#include "runtime/console/pdf_render.h"
+#include "runtime/console/printer.h"
+#include "runtime/files/error.h"
+#include "tests/printing/fixture.h"
+#include "tests/printing/pdf_tools.h"
+
+namespace talvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using console::kCondensed;
+using console::kPica;
+
+// A character as the head printed it: "x@column:line" with column in condensed cells, or its
+// width when not one condensed cell ("W@0:0/2p": two pica cells wide).
+std::string cell_text(const console::PrintedCell& c) {
+  std::string out;
+  text::append_utf8(out, c.ch);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "@%g:%d", c.x / kCondensed, c.line);
+  out += buf;
+  if (std::abs(c.width - kPica) < 1e-9) out += "/p";
+  if (std::abs(c.width - 2 * kPica) < 1e-9) out += "/2p";
+  if (std::abs(c.width - 2 * kCondensed) < 1e-9) out += "/2c";
+  return out;
+}
+
+std::vector<std::vector<std::string>> pages_printed(const std::string& bytes, int lines_per_page) {
+  std::vector<std::vector<std::string>> pages;
+  console::PrintHead head(lines_per_page, [&](const console::PrintedPage& page) {
+    pages.emplace_back();
+    for (const console::PrintedCell& c : page.cells) pages.back().push_back(cell_text(c));
+  });
+  console::PrinterStreamDecoder decoder;
+  decoder.feed(bytes, [&](const console::PrinterStep& s) { head.step(s); });
+  head.end();
+  return pages;
+}
+
+TEST(PdfHead, MovesAsADotMatrixPrinter) {
+  using Pages = std::vector<std::vector<std::string>>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int lines_per_page;
+    Pages pages;
+  };
+  const double pica = kPica / kCondensed;  // a pica cell in condensed cells
+  auto at = [](const char* ch, double column, int line, const char* width = "") {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s@%g:%d%s", ch, column, line, width);
+    return std::string(buf);
+  };
+  const Case cases[] = {
+      {"pica, blanks only move", "A B", 0, {{at("A", 0, 0, "/p"), at("B", 2 * pica, 0, "/p")}}},
+      {"condensed lasts across lines", "\x0f" "A\r\nB\x12" "C", 0,
+       {{at("A", 0, 0), at("B", 0, 1), at("C", 1, 1, "/p")}}},
+      {"double width ends with the line", "\x0e" "A\r\nB", 0, {{at("A", 0, 0, "/2p"), at("B", 0, 1, "/p")}}},
+      {"DC4 ends double width", "\x0f\x0e" "A\x14" "B", 0, {{at("A", 0, 0, "/2c"), at("B", 2, 0)}}},
+      {"LF keeps the column, CR returns", "A\nB\rC", 0,
+       {{at("A", 0, 0, "/p"), at("B", pica, 1, "/p"), at("C", 0, 1, "/p")}}},
+      {"a form feed starts a page at the margin", "A\fB", 0, {{at("A", 0, 0, "/p")}, {at("B", 0, 0, "/p")}}},
+      {"a form feed on an empty page feeds it out", "\f\fA", 0, {{}, {}, {at("A", 0, 0, "/p")}}},
+      {"nothing after the last form feed: no page", "A\f\r\r\n", 0, {{at("A", 0, 0, "/p")}}},
+      {"continuous paper breaks after its lines", "A\n\rB\n\rC", 2, {{at("A", 0, 0, "/p"), at("B", 0, 1, "/p")}, {at("C", 0, 0, "/p")}}},
+      {"a printout without characters has a page", "\r\r\n  \r", 0, {{}}},
+      {"code page 437 glyphs", "\xc4\xb3\x01", 0, {{at("─", 0, 0, "/p"), at("│", pica, 0, "/p"), at("☺", 2 * pica, 0, "/p")}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pages_printed(c.bytes, c.lines_per_page), c.pages) << c.name;
+}
+
+// Every byte a printout can print has its glyph in the font, none drawn as the empty box.
+TEST(PdfFont, HasAGlyphForEveryCodePage437Character) {
+  std::string cause;
+  std::string file = console::pdf_font_file(cause);
+  ASSERT_FALSE(file.empty()) << cause;
+  FT_Library library;
+  FT_Face face;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  ASSERT_EQ(FT_New_Face(library, file.c_str(), 0, &face), 0);
+  EXPECT_TRUE(FT_IS_FIXED_WIDTH(face));
+  for (int byte = 1; byte < 256; ++byte) {
+    char32_t ch = text::cp437_to_unicode(static_cast<uint8_t>(byte));
+    EXPECT_NE(FT_Get_Char_Index(face, ch), 0u) << "byte " << byte << " U+" << std::hex << static_cast<uint32_t>(ch);
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+}
+
+// The environment variable for the life of the object (unset: nullptr).
+class EnvSetting {
+ public:
+  EnvSetting(const char* name, const char* value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~EnvSetting() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(PdfPaper, TheSystemPaperSizeIsReadAsLibpaperReadsIt) {
+  TempStation dir;
+  fs::path conf = dir.root() / "papersize";
+  std::ofstream(conf) << "# the paper\n\n  letter  \n";
+  fs::path unknown = dir.root() / "unknown";
+  std::ofstream(unknown) << "tabloid\n";
+  const double a4_width = 210 * 72 / 25.4;
+  struct Case {
+    const char* papersize;
+    std::string papercontent_file;
+    double width;
+  };
+  const Case cases[] = {
+      {"a4", "", a4_width}, {"Letter", "", 612}, {"LEGAL", conf.string(), 612},
+      {nullptr, conf.string(), 612},  // the file PAPERCONF names, when PAPERSIZE is not set
+      {"tabloid", "", a4_width},      // a name the table does not know
+      {nullptr, unknown.string(), a4_width},
+  };
+  for (const Case& c : cases) {
+    EnvSetting size("PAPERSIZE", c.papersize), file("PAPERCONF", c.papercontent_file.empty() ? nullptr : c.papercontent_file.c_str());
+    SCOPED_TRACE(std::string(c.papersize ? c.papersize : "-") + " " + c.papercontent_file);
+    EXPECT_NEAR(console::system_paper_size().width, c.width, 0.01);
+    EXPECT_NEAR(console::paper_format(console::Paper::sheet).width, c.width, 0.01);
+  }
+  EXPECT_NEAR(console::paper_size_named("legal")->height, 14 * 72, 0.01);
+}
+
+class PdfFiles : public ::testing::Test {
+ protected:
+  TempStation station;
+  fs::path path(const std::string& name) const { return station.root() / name; }
+  std::optional<console::Printers::Failure> print(const std::string& device, const std::string& bytes,
+                                                  int& error) {
+    console::Printers printers({.station = station.root()}, console::Paper::qsl_card);
+    console::PrinterOutput& out = printers.open(device, error);
+    out.write(bytes);
+    printers.close(out);
+    printers.finish();
+    return printers.failure();
+  }
+  // The files of the station directory other than DBDATA.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(station.root()))
+      if (e.path().filename() != "DBDATA") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// A PDF of one blank page made by cairo alone, as another program would make it.
+void write_foreign_pdf(const fs::path& file) {
+  cairo_surface_t* s = cairo_pdf_surface_create(file.c_str(), 100, 100);
+  cairo_t* cr = cairo_create(s);
+  cairo_show_page(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+}
+
+TEST_F(PdfFiles, AppendingRefusesAFileThisProgramDidNotWrite) {
+  write_foreign_pdf(path("OTHER.PDF"));
+  std::ofstream(path("TEXT.PDF")) << "not a PDF at all";
+  for (const char* name : {"OTHER.PDF", "TEXT.PDF"}) {
+    SCOPED_TRACE(name);
+    std::string before = read_bytes(path(name).string());
+    int error = -1;
+    auto failure = print(std::string("+") + name, "\rCARD\r\n", error);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->device, name);
+    EXPECT_EQ(failure->cause, "PDF NOT WRITTEN BY TALVEX");
+    EXPECT_EQ(read_bytes(path(name).string()), before);
+  }
+  EXPECT_EQ(files(), (std::vector<std::string>{"OTHER.PDF", "TEXT.PDF"})) << "no temporary file is left";
+  int error = -1;
+  EXPECT_FALSE(print("OTHER.PDF", "\rCARD\r\n", error)) << "without + it is replaced";
+  EXPECT_EQ(pdf_text(path("OTHER.PDF"), kPica), std::vector<PageText>{{"CARD"}});
+}
+
+TEST_F(PdfFiles, APdfInADirectoryThatDoesNotExistGoesToTheStandardPrinter) {
+  NoPrintSystem no_lp;
+  for (const char* device : {"NODIR/CARD.PDF", "+NODIR\\CARD.PDF"}) {
+    SCOPED_TRACE(device);
+    int error = -1;
+    EXPECT_FALSE(print(device, "CARD", error));
+    EXPECT_EQ(error, files::PATH_NOT_FOUND);
+  }
+  EXPECT_EQ(read_bytes(path(console::kNoPrintSystemFile).string()), "CARDCARD");
+}
+
+TEST_F(PdfFiles, TheNameEndsInPdfInAnyLetterCase) {
+  int error = -1;
+  for (const char* device : {"a.pdf", "B.Pdf", "+c.PDF"}) EXPECT_FALSE(print(device, "X", error)) << device;
+  EXPECT_FALSE(print("D.PDF.TXT", "X", error));
+  EXPECT_EQ(read_bytes(path("D.PDF.TXT").string()), "X");
+  for (const char* file : {"a.pdf", "B.Pdf", "c.PDF"}) EXPECT_EQ(pdf_page_sizes(path(file)).size(), 1u) << file;
+}
+
+// A write that fails part-way (here the file size limit, as a full disk would) is the printout's
+// failure; the PDF there before is left as it was and the temporary file removed.
+TEST_F(PdfFiles, AFailedWriteKeepsTheOldPdf) {
+  int error = 0;
+  ASSERT_FALSE(print("LOG.PDF", "\rOLD\r\n", error));
+  const std::string old = read_bytes(path("LOG.PDF").string());
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "\r" + std::to_string(i * 7919) + " LINE OF THE LISTING\r\n";
+    auto failure = print("LOG.PDF", many, error);
+    ::_exit(failure && failure->device == "LOG.PDF" && failure->cause == "FILE ERROR" ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failure named the device and its cause";
+  EXPECT_EQ(read_bytes(path("LOG.PDF").string()), old);
+  EXPECT_EQ(files(), std::vector<std::string>{"LOG.PDF"});
+}
+
+// A child appends cards to the PDF over and over and is killed at a moment of its writing:
+// the PDF is then always whole, holding every card of the appends that ended and none of half
+// of one.
+TEST_F(PdfFiles, AKilledWriteLeavesTheOldFileOrTheNewOneWhole) {
+  std::string card = "\r\x0f" + std::string(90, '\xc4') + "\n";
+  for (int i = 0; i < 16; ++i) card += "\r" + std::to_string(i) + std::string(80, 'x') + "\n";
+  int error = 0;
+  ASSERT_FALSE(print("+CARDS.PDF", card, error));
+  for (int delay_us : {2000, 7000, 15000, 30000, 60000}) {
+    SCOPED_TRACE(delay_us);
+    size_t before = pdf_page_sizes(path("CARDS.PDF")).size();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) print("+CARDS.PDF", card, error);
+    }
+    ::usleep(static_cast<useconds_t>(delay_us));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    size_t after = pdf_page_sizes(path("CARDS.PDF")).size();
+    EXPECT_GE(after, before);
+    std::vector<PageText> pages = pdf_text(path("CARDS.PDF"), kCondensed);
+    ASSERT_EQ(pages.size(), after);
+    for (const PageText& page : pages) EXPECT_EQ(page, printed_text(card, kCondensed));
+  }
+}
+
+}  // namespace
+}  // namespace talvex::testing

@@ -1,0 +1,128 @@
+// Every printout to a PDF device: the text of its pages is the text it prints to a file, on the
+// page its paper gives it (the card's 140 x 90 mm, the label's 4 x 1.5 inches, the C6 envelope,
+// the system paper for the memo sheet and the listing), one page per listing page; a second
+// card appended after the first.
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "printing/listing.h"
+#include "printing/procedures.h"
+#include "tests/printing/pdf_tools.h"
+#include "tests/printing/printouts_fixture.h"
+
+namespace talvex::testing {
+namespace {
+
+constexpr double kMm = 72.0 / 25.4;
+constexpr PageSize kA4{210 * kMm, 297 * kMm};
+constexpr PageSize kLetter{612, 792};
+constexpr int kListingPageLines = 65;
+
+// The system paper size for the life of the object.
+class PaperSizeSetting {
+ public:
+  explicit PaperSizeSetting(const char* name) {
+    if (const char* old = ::getenv("PAPERSIZE")) old_ = old;
+    ::setenv("PAPERSIZE", name, 1);
+  }
+  ~PaperSizeSetting() { old_.empty() ? ::unsetenv("PAPERSIZE") : ::setenv("PAPERSIZE", old_.c_str(), 1); }
+
+ private:
+  std::string old_;
+};
+
+// The bytes split into pages after every lines_per_page line feeds (0: one page).
+std::vector<std::string> pages_of(const std::string& bytes, int lines_per_page) {
+  std::vector<std::string> pages(1);
+  int lines = 0;
+  for (char c : bytes) {
+    pages.back() += c;
+    if (c == '\n' && ++lines == lines_per_page) pages.emplace_back(), lines = 0;
+  }
+  if (printed_text(pages.back(), 1).empty()) pages.pop_back();
+  return pages;
+}
+
+struct PrintoutCase {
+  const char* name;  // the device file is NAME.TXT or NAME.PDF
+  std::string data::SettingsRecord::*device;
+  void (*print)(data::Program&);
+  PageSize page;
+  int pages;
+  int lines_per_page;  // of the printed bytes; 0: one page
+  double pitch;        // of most of its text: the columns its text is compared in
+};
+constexpr double kCondensed = console::kCondensed, kPica = console::kPica;
+
+const PrintoutCase kPrintouts[] = {
+    {"CARD", &data::SettingsRecord::RPT_QSL, RPTQSL, {140 * kMm, 90 * kMm}, 1, 0, kCondensed},
+    {"LABEL", &data::SettingsRecord::RPT_LBL, RPTLBL, {4 * 72, 1.5 * 72}, 1, 0, kCondensed},
+    {"MEMO", &data::SettingsRecord::RPT_MEM, RPTMEM, kA4, 1, 0, kPica},
+    {"ENVELOPE", &data::SettingsRecord::RPT_ENV, RPTENV, {162 * kMm, 114 * kMm}, 1, 0, kPica},
+    {"LOG", &data::SettingsRecord::RPT_LOG, RPTLOG, kA4, 3, kListingPageLines, kCondensed},
+};
+
+class PdfPrintouts : public PrintoutTest {
+ protected:
+  void SetUp() override {
+    PrintoutTest::SetUp();
+    const int32_t january1 = text::day_number({2024, 1, 1});
+    for (int i = 0; i < 105; ++i)
+      add_contact({.qso_id = 100 + i, .callsign = "DL" + std::to_string(i) + "ABC", .date = january1 + i / 2});
+    p.MEM.FROM_DATE = january1;
+    p.MEM.TO_DATE = january1 + 60;
+    load_contact();
+    p.SYS.QSL_INFO1 = text::fit("Locator JO59", 25);
+  }
+  void print_to(const PrintoutCase& c, const std::string& file) {
+    std::string& device = p.SYS.*c.device;
+    device = text::fit(file, device.size());
+    c.print(p);
+  }
+  std::filesystem::path path(const std::string& file) const { return station.root() / file; }
+
+  PaperSizeSetting a4{"a4"};
+};
+
+TEST_F(PdfPrintouts, EachPrintoutsPagesHoldItsPrintedTextOnItsPaper) {
+  for (const PrintoutCase& c : kPrintouts) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.name;
+    print_to(c, name + ".TXT");
+    print_to(c, name + ".PDF");
+    std::vector<std::string> printed_pages = pages_of(printed((name + ".TXT").c_str()), c.lines_per_page);
+    std::vector<PageText> pdf_pages = pdf_text(path(name + ".PDF"), c.pitch);
+    ASSERT_EQ(printed_pages.size(), static_cast<size_t>(c.pages));
+    ASSERT_EQ(pdf_pages.size(), printed_pages.size());
+    for (size_t i = 0; i < pdf_pages.size(); ++i) EXPECT_EQ(pdf_pages[i], printed_text(printed_pages[i], c.pitch)) << "page " << i + 1;
+    EXPECT_EQ(pdf_page_sizes(path(name + ".PDF")), std::vector<PageSize>(static_cast<size_t>(c.pages), c.page));
+  }
+}
+
+TEST_F(PdfPrintouts, TheListingTakesTheSystemPaperSize) {
+  PaperSizeSetting letter("Letter");
+  print_to(kPrintouts[4], "LOG.PDF");
+  EXPECT_EQ(pdf_page_sizes(path("LOG.PDF")), std::vector<PageSize>(3, kLetter));
+}
+
+TEST_F(PdfPrintouts, APlusAppendsTheSecondCardAfterTheFirst) {
+  const PrintoutCase& card = kPrintouts[0];
+  print_to(card, "CARD.TXT");
+  PageText first = printed_text(printed("CARD.TXT"), kCondensed);
+  print_to(card, "+CARDS.PDF");
+  ASSERT_EQ(pdf_text(path("CARDS.PDF"), kCondensed), std::vector<PageText>{first}) << "created by the first";
+  p.LOG.CALLSIGN = text::fit("14XY999", 13);
+  print_to(card, "CARD.TXT");
+  PageText second = printed_text(printed("CARD.TXT"), kCondensed);
+  ASSERT_NE(second, first);
+  print_to(card, "+CARDS.PDF");
+  EXPECT_EQ(pdf_text(path("CARDS.PDF"), kCondensed), (std::vector<PageText>{first, second}));
+  EXPECT_EQ(pdf_page_sizes(path("CARDS.PDF")).size(), 2u);
+  print_to(card, "CARDS.PDF");
+  EXPECT_EQ(pdf_text(path("CARDS.PDF"), kCondensed), std::vector<PageText>{second}) << "without + the file is replaced";
+}
+
+}  // namespace
+}  // namespace talvex::testing
