@@ -121,6 +121,7 @@ ParseResult parse_adi(std::string_view data, const RecordSink& sink) {
   ParseResult result;
   Record rec;
   size_t pos = 0, records = 0;
+  bool cut_inside_value = false;
   data = without_bom(data);
   while (pos < data.size()) {
     const void* lt = std::memchr(data.data() + pos, '<', data.size() - pos);
@@ -144,8 +145,7 @@ ParseResult parse_adi(std::string_view data, const RecordSink& sink) {
     }
     result.adif = true;
     if (tag.length > data.size() - tag.end) {  // the file ends inside the value
-      pos = data.size();
-      if (rec.count == 0) rec.add();
+      cut_inside_value = true;
       break;
     }
     if (tag.length > 0) {
@@ -156,7 +156,7 @@ ParseResult parse_adi(std::string_view data, const RecordSink& sink) {
     }
     pos = tag.end + tag.length;
   }
-  if (rec.count > 0) {
+  if (rec.count > 0 || cut_inside_value) {
     rec.number = ++records;
     rec.cut_off = true;
     sink(rec);

@@ -42,6 +42,7 @@ TEST(AdiParser, TakesTheQuirksOfRealFiles) {
       {"Latin-1 bytes taken as Latin-1", "<NAME:5>Bj\xF8rn<EOR>", {"NAME=Bjørn"}},
       {"a record without its end", "<CALL:3>ABC<EOR><CALL:3>DEF<NAME:3>Ann", {"CALL=ABC", "CALL=DEF|NAME=Ann"}, {2}},
       {"a value cut short by the end", "<CALL:3>ABC<EOR><CALL:3>DEF<NAME:20>Ann", {"CALL=ABC", "CALL=DEF"}, {2}},
+      {"a file cut inside its first value", "<CALL:20>AB", {""}, {1}},
       {"an end of record with no fields counts no record", "<EOR><CALL:3>ABC<EOR><EOR>", {"CALL=ABC"}},
   };
   for (const Case& c : cases) {
