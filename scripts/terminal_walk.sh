@@ -16,7 +16,9 @@ TALVEX_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
 [ $# -eq 1 ] || { echo "usage: $0 SHOTS_DIR" >&2; exit 2; }
 shots=$(mkdir -p "$1" && cd "$1" && pwd)
-talvex_need_packages "${TALVEX_BUILD_PACKAGES[@]}" "${TALVEX_TEST_PACKAGES[@]}" imagemagick
+# x11-utils for xwininfo, dbus-daemon for the session bus the VTE terminals want.
+talvex_need_packages "${TALVEX_BUILD_PACKAGES[@]}" "${TALVEX_TEST_PACKAGES[@]}" imagemagick \
+  x11-utils dbus-daemon
 build=${TALVEX_WALK_BUILD:-}
 if [ -z "$build" ]; then
   build=$TALVEX_ROOT/build/walk

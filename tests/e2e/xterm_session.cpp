@@ -108,15 +108,14 @@ std::string XtermSession::missing_tool() {
   return "";
 }
 
-XtermSession::XtermSession(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-                           const std::vector<std::string>& env) {
+XtermSession::XtermSession(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
   if (argv.empty()) throw std::invalid_argument("no program to run");
   std::string tmpl = (std::filesystem::temp_directory_path() / "talvex-xterm-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   prints_ = tmpl;
   try {
     start_server();
-    start_xterm(argv, dir, env);
+    start_xterm(argv, dir);
     focus_window();
   } catch (...) {
     stop(xterm_);
@@ -154,12 +153,11 @@ void XtermSession::start_server() {
 }
 
 void XtermSession::start_xterm(const std::vector<std::string>& argv,
-                               const std::filesystem::path& dir,
-                               const std::vector<std::string>& env) {
+                               const std::filesystem::path& dir) {
   // print-immediate writes the visible screen, text only, to a file named after the prefix and a
-  // time stamp. Pause sends nothing to a program in xterm, and is in the X server's key map: for a
-  // key that is not, xdotool maps one for the moment of the press, and xterm may read the press
-  // after the map is back and find no key in it.
+  // time stamp. It is bound to Pause, which the program then never gets, because Pause is in the
+  // X server's key map: for a key that is not, xdotool maps one for the moment of the press, and
+  // xterm may read the press after the map is back and find no key in it.
   std::vector<std::string> args = {
       "xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "10",
       "-xrm", "XTerm*printFileImmediate: " + (prints_ / "screen").string(),
@@ -168,9 +166,7 @@ void XtermSession::start_xterm(const std::vector<std::string>& argv,
       "-xrm", "XTerm*VT100.translations: #override <Key>Pause: print-immediate()",
       "-e"};
   args.insert(args.end(), argv.begin(), argv.end());
-  std::vector<std::string> with_display = env;
-  with_display.push_back("DISPLAY=" + display_);
-  xterm_ = spawn(args, environment_with(with_display), dir);
+  xterm_ = spawn(args, environment_with({"DISPLAY=" + display_}), dir);
 }
 
 // The window found by xterm's process id; the pointer moved onto it and the keyboard focus given

@@ -20,11 +20,9 @@ class XtermSession {
   // The first of Xvfb, xterm and xdotool that is not on PATH; "" when all are there.
   static std::string missing_tool();
 
-  // Starts argv (program and arguments) in dir, in an xterm of 80x25. env holds NAME=value
-  // entries put into the program's environment. Throws std::runtime_error when the X server or
-  // xterm does not come up.
-  XtermSession(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-               const std::vector<std::string>& env = {});
+  // Starts argv (program and arguments) in dir, in an xterm of 80x25. Throws std::runtime_error
+  // when the X server or xterm does not come up.
+  XtermSession(const std::vector<std::string>& argv, const std::filesystem::path& dir);
   ~XtermSession();
   XtermSession(const XtermSession&) = delete;
   XtermSession& operator=(const XtermSession&) = delete;
@@ -48,8 +46,7 @@ class XtermSession {
 
  private:
   void start_server();
-  void start_xterm(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-                   const std::vector<std::string>& env);
+  void start_xterm(const std::vector<std::string>& argv, const std::filesystem::path& dir);
   void focus_window();
   // Runs xdotool on this session's display: its standard output; throws when it fails.
   std::string xdotool(const std::vector<std::string>& args);
