@@ -19,7 +19,7 @@ talvex_need_packages() {
 }
 
 TALVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsqlite3-dev libasound2-dev libutf8proc-dev libcairo2-dev libqpdf-dev fonts-dejavu-core libexpat1-dev)
-TALVEX_TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux sqlite3 poppler-utils)
+TALVEX_TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux sqlite3 poppler-utils xvfb xterm xdotool fonts-dejavu-core)
 
 # talvex_build DIR [cmake options...]: configure (once) and build into DIR.
 talvex_build() {
