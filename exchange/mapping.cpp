@@ -216,9 +216,10 @@ std::string address_out(const Contact& c) {
   return out;
 }
 
-// An address from another program: its first line is the street.
+// An address from another program: its first line is the street. A record of this program's own
+// (it always holds application fields) without the street has none.
 void settle_address(Draft& d) {
-  if (!d.street && !d.address.empty()) {
+  if (!d.street && !d.from_talvex && !d.address.empty()) {
     std::string_view a = d.address;
     take_text(d, d.log.ADDRESS, "ADDRESS", a.substr(0, a.find_first_of("\r\n")));
   }
@@ -388,7 +389,7 @@ const Row kRows[] = {
    [](const Contact& c) { return text_of(c.log.PROVINCE); },
    [](Draft& d, std::string_view v) { d.province = true; take_text(d, d.log.PROVINCE, "APP_TALVEX_PROVINCE", v); }},
   {"DIVISION", 'N', false, true,
-   [](const Contact& c) { return c.country && c.country->DIVISION ? number_out(c.country->DIVISION) : ""; },
+   [](const Contact& c) { return c.country ? number_out(c.country->DIVISION) : ""; },
    [](Draft& d, std::string_view v) { d.division = read_small_number(v); }},
   {"CHANNEL", 'S', false, true, [](const Contact& c) { return c.channel; }, nullptr},
   {"MODE", 'S', false, true,
@@ -491,6 +492,7 @@ Draft import_fields(const Record& rec, const data::LogRecord& blank) {
   }
   for (size_t i = 0; i < rec.count; ++i) {
     const std::string& name = rec.slots[i].name;
+    if (name.starts_with(kAppPrefix)) d.from_talvex = true;
     if (!used[i] && std::find(std::begin(kIgnored), std::end(kIgnored), name) == std::end(kIgnored))
       d.dropped.push_back(name);
   }

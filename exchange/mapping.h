@@ -38,6 +38,7 @@ struct Draft {
   std::string mode, submode, app_mode, qsl_sent, qsl_rcvd, address, state;
   int32_t qsl_sent_date = 0, qsl_rcvd_date = 0;
   bool street = false, province = false;
+  bool from_talvex = false;  // the record holds TALVEX's application fields
 };
 
 // The record's fields into a draft that starts from blank, a cleared buffer as the entry form

@@ -1,6 +1,7 @@
 // A small logbook with every field of every contact filled: each mode, the QSL states, memos,
-// names beyond ASCII, a country chosen against the callsign's number, and the reference records
-// its numbers name. Two stations given the same reference records can then exchange it.
+// names beyond ASCII, countries chosen against the callsign's number, an address without its
+// street, and the reference records its numbers name. Two stations given the same reference
+// records can then exchange it.
 #pragma once
 #include "runtime/text/datetime.h"
 #include "tests/exchange/exchange_fixture.h"
@@ -35,6 +36,7 @@ inline const FixtureContact kFixture[] = {
     {6, "SV1ZZ", "FM", 5, "Αλέξανδρος Παππάς", "Πολύ καλό σήμα", "No", -1, -1},
     {7, "UA3ABC", "CW", 0, "Жанна Щукина", "Щ and Ж in the name", "Yes", 3, 10},
     {9, "DL2XYZ", "DIG", 0, "Günter Weiß", "", "No", -1, -1},
+    {12, "26QQ2", "AM", 3, "Ola Nordmann", "", "Yes", 0, 0},  // a country of division 0 against the number
 };
 
 inline void fill(data::LogFile& log, const FixtureContact& c, int i) {
@@ -54,7 +56,7 @@ inline void fill(data::LogFile& log, const FixtureContact& c, int i) {
   log.CONDS = buffer_text(i % 2 ? "Good" : "Poor skip", 10);
   log.CALLSIGN = buffer_text(c.call, 13);
   log.OPERATOR = buffer_text(c.name, 25);
-  log.ADDRESS = buffer_text("Via Roma " + std::to_string(i + 1), 25);
+  log.ADDRESS = buffer_text(i == 5 ? "" : "Via Roma " + std::to_string(i + 1), 25);  // one without a street
   log.PROVINCE = buffer_text(i == 1 ? "Møre og Romsdal" : "Provincia " + std::to_string(i), 25);
   log.POSTAL_CODE = buffer_text(std::to_string(1000 + i), 10);
   log.POSTAL_NAME = buffer_text(i == 1 ? "Ålesund" : "Town " + std::to_string(i), 25);

@@ -82,7 +82,7 @@ TEST(Export, WritesTheDateRangeInQsoNumberOrder) {
   testing::Parsed p = testing::parse_with(parse_adif, exported(s, Format::ADI, first + 1, first + 3));
   for (const std::string& rec : p.records) calls.push_back(rec.substr(0, rec.find('|')));
   EXPECT_EQ(calls, (std::vector<std::string>{"CALL=LA1ABC", "CALL=26XY9", "CALL=SV1ZZ"}));
-  EXPECT_EQ(testing::parse_with(parse_adif, exported(s, Format::ADX, first + 5)).records.size(), 1u);
+  EXPECT_EQ(testing::parse_with(parse_adif, exported(s, Format::ADX, first + 5)).records.size(), 2u);
   EXPECT_TRUE(testing::parse_with(parse_adif, exported(s, Format::ADX, first + 9)).records.empty());
 }
 

@@ -234,6 +234,8 @@ TEST(ImportMapping, TakesEachFieldBack) {
         {"APP_TALVEX_PROVINCE", "Viken"},
         {"STATE", "XX"}},
        {{"ADDRESS", "Storgata 1"}, {"POSTAL_CODE", "0155"}, {"PROVINCE", "Viken"}}},
+      {"TALVEX's own record without a street", {{"ADDRESS", "0155 Oslo"}, {"APP_TALVEX_QSB", "N"}},
+       {{"ADDRESS", ""}, {"POSTAL_NAME", ""}}},
       {"another program's address and state",
        {{"ADDRESS", "12 Main St\nSpringfield"}, {"STATE", "IL"}},
        {{"ADDRESS", "12 Main St"}, {"PROVINCE", "IL"}, {"POSTAL_CODE", ""}}},
