@@ -76,14 +76,14 @@ void run_table(Program& p, const Table& table);
 // The text of one row, placed by window columns: RowText r(list_col, width); r.put(30, "...").
 class RowText {
  public:
-  RowText(int list_col, int width) : col_(list_col), text_(static_cast<size_t>(width), ' ') {}
+  RowText(int list_col, int width) : col_(list_col), text_(static_cast<size_t>(width), U' ') {}
   // text over the row from screen column col, each character in one column; cut at its end.
   RowText& put(int col, std::string_view text);
-  const std::string& str() const { return text_; }
+  std::string str() const;
 
  private:
   int col_;
-  std::string text_;
+  std::u32string text_;  // by character, so that a put lands in its columns whatever the bytes
 };
 
 // A number as a picture shows it ("  7", "0000012", "27.555").

@@ -5,6 +5,7 @@
 #include "runtime/console/keys.h"
 #include "runtime/console/window.h"
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::console {
 
@@ -48,8 +49,8 @@ void Console::stop_dialog(std::string_view message) {
   DialogScope scope(*this);
   Window w(*this, kStopRow, 1, kStopRows, kCols, kStopAttr);
   w.frame(FrameStyle::Double);
-  for (int line = 0; line < 2 && static_cast<size_t>(line * kStopWidth) < message.size(); ++line)
-    w.write(2 + line, 3, message.substr(static_cast<size_t>(line * kStopWidth), kStopWidth));
+  for (int line = 0; line < 2 && static_cast<size_t>(line * kStopWidth) < text::utf8_length(message); ++line)
+    w.write(2 + line, 3, text::slice(message, static_cast<size_t>(line * kStopWidth), kStopWidth));
   w.write(5, 3, text::centre("Esc = End the program, Enter = Continue", kStopWidth));
   for (;;) {
     int key = wait_key();

@@ -57,6 +57,8 @@ class PdfOutput : public PrinterOutput {
     return !failed();
   }
   bool finish() override;
+  // The PDF draws every character itself, so it takes the printout's text as it is.
+  std::string encode(std::string_view text) const override { return std::string(text); }
   // Puts the finished document in the PDF's place; the cause when it could not.
   std::string put_in_place();
 

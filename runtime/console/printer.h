@@ -30,8 +30,9 @@ namespace talvex::console {
 class PrinterOutput {
  public:
   virtual ~PrinterOutput() = default;
-  // Buffers bytes for the device; dropped once the output has failed.
-  void write(std::string_view bytes);
+  // Buffers printed text (UTF-8 with the printer's control bytes) as the device's bytes
+  // (encode); dropped once the output has failed.
+  void write(std::string_view text);
   bool failed() const { return !cause_.empty(); }
   const std::string& name() const { return name_; }
   const std::string& cause() const { return cause_; }
@@ -43,6 +44,10 @@ class PrinterOutput {
   // Flushes and lets go of the device; false when anything failed.
   virtual bool finish();
   void fail(std::string cause);
+  // The bytes the device gets for text: code page 437, each character outside it as its fallback
+  // (printer_text.h), for a printer or a file; a device that draws its own letters (a PDF) takes
+  // the text as it is.
+  virtual std::string encode(std::string_view text) const;
 
  private:
   friend class Printers;

@@ -169,14 +169,14 @@ bool PrintJob::finish() {
 
 }  // namespace
 
-// The one place where printed text becomes the device's bytes: code page 437, each character
-// outside it as its fallback (printer_text.h).
 void PrinterOutput::write(std::string_view text) {
   constexpr size_t kFlushAt = 64 * 1024;
   if (failed()) return;
-  buffer_.append(text::printer_bytes(text));
+  buffer_.append(encode(text));
   if (buffer_.size() >= kFlushAt) flush();
 }
+
+std::string PrinterOutput::encode(std::string_view text) const { return text::printer_bytes(text); }
 
 bool PrinterOutput::flush() {
   if (failed()) return false;

@@ -1,12 +1,18 @@
-// Decoding of the printer byte stream (printer_stream.h): the control bytes the layouts use, and
-// every other byte as the code-page-437 glyph a PC printer prints for it.
+// Decoding of the printer stream (printer_stream.h): the control bytes the layouts use, UTF-8
+// characters, and any other byte as the code-page-437 glyph a PC printer prints for it.
 #include "runtime/console/printer_stream.h"
 
 #include "runtime/text/cp437.h"
 
 namespace talvex::console {
+namespace {
 
-PrinterStep PrinterStreamDecoder::decode(unsigned char byte) {
+// The bytes of the UTF-8 sequence a lead byte starts; 1 for a byte that starts none.
+size_t sequence_length(unsigned char b) {
+  return b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 1;
+}
+
+PrinterStep control_or_character(unsigned char byte) {
   using Kind = PrinterStep::Kind;
   switch (byte) {
     case '\r': return {Kind::carriage_return};
@@ -18,6 +24,28 @@ PrinterStep PrinterStreamDecoder::decode(unsigned char byte) {
     case 0x14: return {Kind::double_off};
     default: return {Kind::character, text::cp437_to_unicode(byte)};
   }
+}
+
+}  // namespace
+
+bool PrinterStreamDecoder::whole_at(std::string_view s, size_t i) {
+  size_t n = sequence_length(static_cast<unsigned char>(s[i]));
+  if (i + n <= s.size()) return true;
+  for (size_t k = i + 1; k < s.size(); ++k)
+    if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return true;  // broken, not cut off
+  return false;
+}
+
+PrinterStep PrinterStreamDecoder::next(std::string_view s, size_t& i) {
+  auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    ++i;
+    return control_or_character(b);
+  }
+  size_t at = i;
+  char32_t u = text::decode_utf8(s, i);
+  if (u == U'?' && i == at + 1) return control_or_character(b);  // no UTF-8: a code-page-437 byte
+  return {PrinterStep::Kind::character, u};
 }
 
 }  // namespace talvex::console

@@ -58,6 +58,17 @@ std::vector<std::vector<std::string>> pages_printed(const std::string& bytes, in
   return pages;
 }
 
+// A character whose bytes two feeds split is one character.
+TEST(PrinterStream, ACharacterCutBetweenFeedsIsWhole) {
+  console::PrinterStreamDecoder decoder;
+  std::u32string got;
+  auto collect = [&](const console::PrinterStep& s) { got += s.ch; };
+  decoder.feed("A\xc3", collect);
+  decoder.feed("\x98\xe2\x94", collect);
+  decoder.feed("\x80", collect);
+  EXPECT_EQ(got, U"AØ─");
+}
+
 TEST(PdfHead, MovesAsADotMatrixPrinter) {
   using Pages = std::vector<std::vector<std::string>>;
   struct Case {
@@ -85,7 +96,10 @@ TEST(PdfHead, MovesAsADotMatrixPrinter) {
       {"nothing after the last form feed: no page", "A\f\r\r\n", 0, {{at("A", 0, 0, "/p")}}},
       {"continuous paper breaks after its lines", "A\n\rB\n\rC", 2, {{at("A", 0, 0, "/p"), at("B", 0, 1, "/p")}, {at("C", 0, 0, "/p")}}},
       {"a printout without characters has a page", "\r\r\n  \r", 0, {{}}},
-      {"code page 437 glyphs", "\xc4\xb3\x01", 0, {{at("─", 0, 0, "/p"), at("│", pica, 0, "/p"), at("☺", 2 * pica, 0, "/p")}}},
+      {"characters as they are, beyond code page 437 too", "─Ø\x01", 0,
+       {{at("─", 0, 0, "/p"), at("Ø", pica, 0, "/p"), at("☺", 2 * pica, 0, "/p")}}},
+      {"a byte that starts no UTF-8 as its code-page-437 glyph", "\xb3\xc4\xc4 ", 0,
+       {{at("│", 0, 0, "/p"), at("─", pica, 0, "/p"), at("─", 2 * pica, 0, "/p")}}},
   };
   for (const Case& c : cases) EXPECT_EQ(pages_printed(c.bytes, c.lines_per_page), c.pages) << c.name;
 }

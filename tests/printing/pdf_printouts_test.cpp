@@ -124,5 +124,30 @@ TEST_F(PdfPrintouts, APlusAppendsTheSecondCardAfterTheFirst) {
   EXPECT_EQ(pdf_text(path("CARDS.PDF"), kCondensed), std::vector<PageText>{second}) << "without + the file is replaced";
 }
 
+// A PDF prints names beyond code page 437 as they are; the same card to a file has their
+// fallbacks, letter for letter in the same columns.
+TEST_F(PdfPrintouts, NamesBeyondCodePage437PrintAsTheyAre) {
+  p.SYS.OPERATOR = text::fit("Bjørn Ødegård", 25);
+  p.SYS.QSL_INFO1 = text::fit("Łódź Ελλάδα Москва", 25);
+  print_to(kPrintouts[0], "CARD.TXT");
+  print_to(kPrintouts[0], "CARD.PDF");
+  std::vector<PageText> pages = pdf_text(path("CARD.PDF"), kCondensed);
+  ASSERT_EQ(pages.size(), 1u);
+  PageText on_file = printed_text(printed("CARD.TXT"), kCondensed);
+  ASSERT_EQ(pages[0].size(), on_file.size());
+  auto line_with = [](const PageText& lines, const std::string& text) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  struct Name { const char* in_pdf; const char* on_file; } names[] = {
+      {"Operator: Bjørn Ødegård", "Operator: Bjorn Odeg\u00e5rd"}, {"Łódź Ελλάδα Москва", "Lódz Ellada Moskva"}};
+  for (const Name& n : names) {
+    int line = line_with(pages[0], n.in_pdf);
+    EXPECT_GE(line, 0) << n.in_pdf;
+    EXPECT_EQ(line, line_with(on_file, n.on_file)) << n.on_file;
+  }
+}
+
 }  // namespace
 }  // namespace talvex::testing
