@@ -445,9 +445,8 @@ void settle(Draft& d) {
   settle_mode(d);
   settle_qsl(d);
   settle_address(d);
+  // A contact needs its callsign; a date or time left out is "none", as the logbook holds it.
   if (text::trim(d.log.CALLSIGN).empty()) reject(d, "no callsign (CALL)");
-  else if (d.log.DATE == 0) reject(d, "no date (QSO_DATE)");
-  else if (d.log.START_TIME == 0) reject(d, "no start time (TIME_ON)");
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ TEST(ImportMapping, TakesEachFieldBack) {
        {},
        "callsign \"LA1ABC/P/MM/QRP\" is over 13 characters"},
       {"no callsign", {{"CALL", "  "}}, {}, "no callsign (CALL)"},
+      {"no date and no time left out", {{"QSO_DATE", ""}, {"TIME_ON", ""}}, {{"DATE", "0"}, {"START_TIME", "0"}}},
       {"no date", {{"QSO_DATE", "20261301"}}, {}, "QSO_DATE \"20261301\" is no date"},
       {"a date before 1801", {{"QSO_DATE", "17990101"}}, {}, "QSO_DATE \"17990101\" is no date"},
       {"no time", {{"TIME_ON", "2460"}}, {}, "TIME_ON \"2460\" is no time"},
