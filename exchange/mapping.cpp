@@ -68,6 +68,21 @@ int number(std::string_view v) {
   return n;
 }
 
+// ADIF's forms of a date (YYYYMMDD) and a time (HHMMSS) of the logbook.
+std::string adif_date(int32_t day) {
+  text::CivilDate d = text::civil_date(day);
+  char s[16];
+  std::snprintf(s, sizeof s, "%04d%02d%02d", d.year, d.month, d.day);
+  return s;
+}
+
+std::string adif_time(int32_t time) {
+  int32_t seconds = (time - 1) / 100;
+  char s[16];
+  std::snprintf(s, sizeof s, "%02d%02d%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return s;
+}
+
 // 0 when v is no date the logbook can hold (YYYYMMDD, 1801 or later).
 int32_t read_date(std::string_view v) {
   if (v.size() != 8 || !digits(v)) return 0;
@@ -454,20 +469,6 @@ void settle(Draft& d) {
 std::string stored_text(const std::string& member) { return files::encode_text(member, member.size()); }
 
 std::string buffer_text(std::string_view utf8, size_t size) { return text::fit(utf8, size); }
-
-std::string adif_date(int32_t day) {
-  text::CivilDate d = text::civil_date(day);
-  char s[16];
-  std::snprintf(s, sizeof s, "%04d%02d%02d", d.year, d.month, d.day);
-  return s;
-}
-
-std::string adif_time(int32_t time) {
-  int32_t seconds = (time - 1) / 100;
-  char s[16];
-  std::snprintf(s, sizeof s, "%02d%02d%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return s;
-}
 
 std::vector<OutField> export_fields(const Contact& c) {
   std::vector<OutField> out;

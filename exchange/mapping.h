@@ -51,8 +51,4 @@ void keep_equipment_fields(Draft& d);
 std::string stored_text(const std::string& member);
 std::string buffer_text(std::string_view utf8, size_t size);
 
-// ADIF's forms of a date (YYYYMMDD) and a time (HHMMSS) of the logbook.
-std::string adif_date(int32_t day);
-std::string adif_time(int32_t time);
-
 }  // namespace talvex::exchange

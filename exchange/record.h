@@ -33,12 +33,6 @@ struct Record {
     f.value.clear();
     return f;
   }
-  // The named field; nullptr when the record has none or its value is empty.
-  const Field* find(std::string_view name) const {
-    for (const Field& f : fields())
-      if (f.name == name && !f.value.empty()) return &f;
-    return nullptr;
-  }
 };
 
 // A field to write. type is the ADIF data type indicator (S string, M multiline string, N number,
