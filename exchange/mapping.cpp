@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdio>
 
-#include "runtime/files/codec.h"
 #include "runtime/text/cp437.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
@@ -466,7 +465,9 @@ void settle(Draft& d) {
 
 }  // namespace
 
-std::string stored_text(const std::string& member) { return files::encode_text(member, member.size()); }
+// A member always holds exactly its size in characters, so its stored text is the member
+// without its trailing blanks.
+std::string stored_text(const std::string& member) { return std::string(text::clip(member)); }
 
 std::string buffer_text(std::string_view utf8, size_t size) { return text::fit(utf8, size); }
 
