@@ -14,28 +14,23 @@ namespace {
 
 // --- Writing
 
-void append_escaped(std::string& out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;  // XML would read a bare CR LF as LF
-      default:
-        out += c;
-    }
+// The form of c in an element's text or an attribute: the markup characters as entities, a CR as
+// a reference (XML would read a bare CR LF as LF), the controls XML 1.0 has no place for as '?'.
+std::string_view escaped(const char& c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\r': return "&#13;";
+    case '\t':
+    case '\n': return {&c, 1};
+    default: return static_cast<unsigned char>(c) < 0x20 ? "?" : std::string_view(&c, 1);
   }
+}
+
+void append_escaped(std::string& out, std::string_view s) {
+  for (const char& c : s) out += escaped(c);
 }
 
 void append_element(std::string& out, std::string_view name, std::string_view suffix, std::string_view value) {

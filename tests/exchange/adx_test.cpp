@@ -64,19 +64,19 @@ TEST(AdxReader, EndsAtTheCutAndOnBrokenXml) {
   EXPECT_TRUE(other.records.empty());
 }
 
-TEST(AdxWriter, KeepsTheTextInIntlTwinsAndEscapes) {
+TEST(AdxWriter, KeepsTheTextInIntlTwinsAndEscapesWhatXmlCannotHold) {
   auto w = make_writer(Format::ADX);
   std::string out;
   w->record(out, {{"CALL", "LA1ABC", 'S'},
                   {"NAME", "Bjørn", 'S', true},
                   {"QTH", "Oslo & <Bærum>", 'S', true},
-                  {"NOTES", "one\r\ntwo", 'M', true},
+                  {"NOTES", "one\r\ntwo\x01", 'M', true},
                   {"CONDS", "Søt", 'S', false, true},
                   {"QSB", "Y", 'B', false, true}});
   EXPECT_EQ(out,
             "<RECORD>\n<CALL>LA1ABC</CALL>\n<NAME>Bjorn</NAME>\n<NAME_INTL>Bjørn</NAME_INTL>\n"
             "<QTH>Oslo &amp; &lt;Baerum&gt;</QTH>\n<QTH_INTL>Oslo &amp; &lt;Bærum&gt;</QTH_INTL>\n"
-            "<NOTES>one&#13;\ntwo</NOTES>\n"
+            "<NOTES>one&#13;\ntwo?</NOTES>\n"
             "<APP PROGRAMID=\"TALVEX\" FIELDNAME=\"CONDS\" TYPE=\"I\">Søt</APP>\n"
             "<APP PROGRAMID=\"TALVEX\" FIELDNAME=\"QSB\" TYPE=\"B\">Y</APP>\n</RECORD>\n");
   std::string file;
@@ -85,7 +85,7 @@ TEST(AdxWriter, KeepsTheTextInIntlTwinsAndEscapes) {
   w->footer(file);
   testing::Parsed p = parse_with(parse_adif, file);
   EXPECT_EQ(p.records, std::vector<std::string>{"CALL=LA1ABC|NAME=Bjorn|NAME_INTL=Bjørn|QTH=Oslo & <Baerum>|"
-                                                "QTH_INTL=Oslo & <Bærum>|NOTES=one\r\ntwo|APP_TALVEX_CONDS=Søt|"
+                                                "QTH_INTL=Oslo & <Bærum>|NOTES=one\r\ntwo?|APP_TALVEX_CONDS=Søt|"
                                                 "APP_TALVEX_QSB=Y"});
 }
 
