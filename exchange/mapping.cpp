@@ -37,12 +37,21 @@ void reject(Draft& d, std::string why) {
 
 std::string in_quotes(std::string_view v) { return "\"" + std::string(v) + "\""; }
 
-// Line breaks and tabs in a one-line field become blanks.
-std::string one_line(std::string_view v) {
-  std::string s(v);
-  for (char& c : s)
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  return s;
+// Text as a field keeps it: in composed form, each character one cell of the screen. A control
+// character becomes a blank (line breaks too, unless lines are kept); a mark that composes with
+// nothing, which takes no cell, is left out; a wide character, which takes two, becomes '?'.
+std::string field_text(std::string_view v, bool keep_lines = false) {
+  std::string composed = text::nfc(v), out;
+  out.reserve(composed.size());
+  for (size_t i = 0; i < composed.size();) {
+    char32_t u = text::decode_utf8(composed, i);
+    bool line_break = u == U'\r' || u == U'\n';
+    if (line_break && keep_lines) out += static_cast<char>(u);
+    else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += ' ';
+    else if (text::cell_width(u) == 2) out += '?';
+    else if (text::cell_width(u) == 1) text::append_utf8(out, u);
+  }
+  return out;
 }
 
 // A buffer member's size: it always holds exactly that many characters.
@@ -50,7 +59,7 @@ size_t size_of(const std::string& member) { return text::utf8_length(member); }
 
 void take_text(Draft& d, std::string& member, std::string_view name, std::string_view value) {
   const size_t size = size_of(member);
-  std::string v = text::nfc(one_line(value));
+  std::string v = field_text(value);
   if (text::utf8_length(text::clip(v)) > size) d.cut.emplace_back(name);
   member = buffer_text(v, size);
 }
@@ -270,7 +279,7 @@ std::string notes_out(const Contact& c) {
 
 // Each line of the notes starts a memo line; a longer one goes on in the next.
 void notes_into(Draft& d, std::string_view v) {
-  std::u32string notes = chars_of(text::nfc(v)), memo;
+  std::u32string notes = chars_of(field_text(v, true)), memo;
   const size_t width = data::LOG_MEMO_LINE, lines = data::LOG_MEMO_SIZE / data::LOG_MEMO_LINE;
   size_t count = 0;
   for (size_t at = 0; at <= notes.size();) {
@@ -322,7 +331,7 @@ const Row kRows[] = {
   {"CALL", 'S', false, false,
    [](const Contact& c) { return text_of(c.log.CALLSIGN); },
    [](Draft& d, std::string_view v) {
-     std::string call = text::nfc(text::trim(v));
+     std::string call = field_text(text::trim(v));
      const size_t size = size_of(d.log.CALLSIGN);
      if (text::utf8_length(call) > size) reject(d, "callsign " + in_quotes(call) + " is over 13 characters");
      else d.log.CALLSIGN = buffer_text(call, size);
@@ -356,14 +365,14 @@ const Row kRows[] = {
   {"NAME", 'S', true, false,
    [](const Contact& c) { return text_of(c.log.OPERATOR); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.OPERATOR, "NAME", v); }},
-  {"ADDRESS", 'M', true, false, address_out, [](Draft& d, std::string_view v) { d.address = text::nfc(v); }},
+  {"ADDRESS", 'M', true, false, address_out, [](Draft& d, std::string_view v) { d.address = field_text(v, true); }},
   {"QTH", 'S', true, false,
    [](const Contact& c) { return text_of(c.log.POSTAL_NAME); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.POSTAL_NAME, "QTH", v); }},
   {"STATE", 'E', false, false, nullptr, [](Draft& d, std::string_view v) { d.state = std::string(v); }},
   {"COUNTRY", 'S', true, false,
    [](const Contact& c) { return c.country ? text_of(c.country->COUNTRY) : ""; },
-   [](Draft& d, std::string_view v) { d.country = text::nfc(text::trim(v)); }},
+   [](Draft& d, std::string_view v) { d.country = field_text(text::trim(v)); }},
   {"IOTA", 'S', false, false,
    [](const Contact& c) { return text_of(c.log.IOT_ID); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.IOT_ID, "IOTA", text::upper(text::trim(v))); }},
