@@ -20,15 +20,15 @@ struct Box {
 constexpr Box kSingle{U'┌', U'┐', U'└', U'┘', U'─', U'│'};
 constexpr Box kDouble{U'╔', U'╗', U'╚', U'╝', U'═', U'║'};
 
-// What a cell shows for a character: a control as its code-page-437 glyph (byte 24 is an up
-// arrow, 0 a blank), a character of other than one cell as '?', so that every cell is one
-// terminal cell and no control reaches the terminal.
-char32_t shown(char32_t ch) {
-  if (ch < 0x20) return text::cp437_to_unicode(static_cast<uint8_t>(ch));
-  if (ch < 0x7F) return ch;
-  if (ch == 0x7F) return text::cp437_to_unicode(0x7F);
+// What a cell shows for a character other than printable ASCII: a control as its code-page-437
+// glyph (byte 24 is an up arrow, 0 a blank), a character of other than one cell as '?', so that
+// every cell is one terminal cell and no control reaches the terminal.
+char32_t shown_beyond_ascii(char32_t ch) {
+  if (ch < 0x20 || ch == 0x7F) return text::cp437_to_unicode(static_cast<uint8_t>(ch));
   return text::is_one_cell(ch) ? ch : U'?';
 }
+
+inline char32_t shown(char32_t ch) { return ch >= 0x20 && ch < 0x7F ? ch : shown_beyond_ascii(ch); }
 
 }  // namespace
 

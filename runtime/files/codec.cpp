@@ -35,9 +35,11 @@ Value encode(const FieldDef& field, const Slot& slot) {
 void decode_text(sqlite3_stmt* row, int col, std::string& member, size_t size) {
   auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, col));
   std::string_view utf8(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(row, col)));
-  member.clear();
-  size_t chars = 0;
-  for (size_t i = 0; i < utf8.size() && chars < size; ++chars) {
+  size_t i = 0;  // an ASCII start, the common case, is copied in one piece
+  while (i < utf8.size() && i < size && static_cast<uint8_t>(utf8[i]) < 0x80) ++i;
+  member.assign(utf8.substr(0, i));
+  size_t chars = i;
+  for (; i < utf8.size() && chars < size; ++chars) {
     auto b = static_cast<uint8_t>(utf8[i]);
     if (b < 0x80) member += utf8[i++];
     else text::append_utf8(member, text::decode_utf8(utf8, i));  // an invalid sequence as '?'

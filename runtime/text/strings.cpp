@@ -8,9 +8,15 @@
 namespace talvex::text {
 
 std::string fit(std::string_view s, size_t n) {
-  size_t cut = utf8_offset(s, n);
-  std::string out(s.substr(0, cut));
-  out.append(n - std::min(n, utf8_length(out)), ' ');
+  size_t cut = 0, chars = 0;  // one pass: where character n starts, and how many come before it
+  for (; cut < s.size(); ++cut) {
+    bool starts = (static_cast<unsigned char>(s[cut]) & 0xC0) != 0x80;
+    if (starts && chars == n) break;
+    chars += starts;
+  }
+  std::string out;
+  out.reserve(cut + n - chars);
+  out.append(s.substr(0, cut)).append(n - chars, ' ');
   return out;
 }
 

@@ -93,9 +93,14 @@ std::u32string to_utf32(std::string_view utf8) {
 }
 
 std::string to_utf8(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t u : text) append_utf8(out, u);
+  std::string out(text.size(), '\0');  // a byte each while the text is ASCII, the common case
+  size_t n = 0;
+  while (n < text.size() && text[n] < 0x80) {
+    out[n] = static_cast<char>(text[n]);
+    ++n;
+  }
+  out.resize(n);
+  for (char32_t u : text.substr(n)) append_utf8(out, u);
   return out;
 }
 
