@@ -7,7 +7,7 @@
 
 namespace talvex::data {
 
-// The record buffer LOG. Strings hold exactly their size in code-page-437 characters.
+// The record buffer LOG. Strings hold exactly their size in characters, in UTF-8.
 struct LogRecord {
   int32_t QSO_ID = 0;
   std::string MYCALL;

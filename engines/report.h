@@ -1,9 +1,10 @@
 // The report engine: every printout runs here.
 //
 // A report is a description (Report): the device variable, the page length, an optional page
-// header and footer, and the detail sections the printout prints on request. A section is a byte
-// image of code page 437 built from its picture lines, with fields at fixed places; printing a
-// section formats every field into its place (cut or padded to its width) and writes the image.
+// header and footer, and the detail sections the printout prints on request. A section is a UTF-8
+// image built from its picture lines, with fields at fixed places; printing a section formats
+// every field into its place (cut or padded to its width in characters) and writes the image,
+// which the device turns into its bytes (PrinterOutput::encode).
 //
 // Lines: every printed line is CR, its text, LF; an empty line is a LF alone; a section without
 // lines is a lone CR (it only returns the carriage and never breaks a page). This one order holds
@@ -46,7 +47,7 @@ inline constexpr char kFF = 0x0C;   // form feed
 // A field of a section. In the picture the field stands as a run of width copies of its mark
 // letter ("aaaaaaa"); building the section finds that run and fails loudly (std::logic_error)
 // when the picture holds no such run or more than one, so a miscounted picture cannot print a
-// value in the wrong place. The value is code-page-437 text, cut or padded to width.
+// value in the wrong place. The value is UTF-8 text, cut or padded to width in characters.
 struct ReportField {
   char mark = 0;
   int width = 0;

@@ -1,4 +1,4 @@
-// Sections of a report: picture lines turned into a code-page-437 byte image once, when the
+// Sections of a report: picture lines turned into a UTF-8 image once, when the
 // description is built, with each field's place found from its run of mark letters; printing
 // only copies the image and writes the values over their places.
 #include <algorithm>

@@ -30,7 +30,7 @@ struct Place {
 // A fixed text, written once when the window opens (labels, column titles, rules, key help).
 struct Text {
   int row = 1, col = 1;
-  std::string text{};  // code page 437
+  std::string text{};  // UTF-8
 };
 
 // A frame inside the window (the title box and the field box of a form).

@@ -54,8 +54,9 @@ class Console {
   const ScreenImage& image() const { return image_; }
 
   // --- Screen. Rows and columns are 1-based screen coordinates; output is clipped to the screen.
-  // Text is code page 437. Without an attribute, output keeps the attributes already on the
-  // screen there, unless an override colour is set: then every later output uses that colour.
+  // Text is UTF-8, a character a cell. Without an attribute, output keeps the attributes already
+  // on the screen there, unless an override colour is set: then every later output uses that
+  // colour.
   void write(int row, int col, std::string_view text);
   void write(int row, int col, std::string_view text, uint8_t attr);
   void blank();

@@ -9,7 +9,7 @@ namespace talvex::console {
 
 struct HelpTopic {
   bool found;
-  std::vector<std::string> lines;  // code page 437; when not found, a line saying why
+  std::vector<std::string> lines;  // UTF-8; when not found, a line saying why
 };
 
 HelpTopic read_help(const std::filesystem::path& file, std::string_view key);

@@ -3,7 +3,7 @@
 // stands, a colour code only where the colour changes. No I/O: the backend writes the bytes.
 //
 // The 25x80 screen is centred in a larger terminal; a smaller one gets a notice instead until it
-// is resized. Characters are code page 437 sent as UTF-8 (the control-range glyphs too); the PC
+// is resized. Each cell's character is sent as UTF-8; the PC
 // colours become ANSI colours, bright ones through 90-97/100-107, or on the Linux console through
 // bold and blink, which that console shows as bright foreground and background. Where the
 // terminal takes more, the 16 PC colours go as their own RGB values or their nearest entries of

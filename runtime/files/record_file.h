@@ -72,7 +72,7 @@ constexpr int HIGH_VALUES = 1;
 constexpr int LOW_VALUES = -1;
 
 // Where a buffer member lives: LONG and DECIMAL (thousandths) are int32_t, SHORT int16_t,
-// BYTE uint8_t, STRING(n) and the memo a std::string of exactly n code-page-437 characters.
+// BYTE uint8_t, STRING(n) and the memo a std::string of exactly n characters in UTF-8.
 using Slot = std::variant<int32_t*, int16_t*, uint8_t*, std::string*>;
 
 class RecordFile {
