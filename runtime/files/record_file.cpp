@@ -331,11 +331,13 @@ namespace {
 std::string filled(size_t n, int fill) {
   if (fill == 0) return std::string(n, ' ');
   if (fill < 0) return std::string(n, '\0');
-  std::string highest;
-  text::append_utf8(highest, HIGHEST_KEY_CHAR);
-  std::string out;
-  out.reserve(n * highest.size());
-  for (size_t i = 0; i < n; ++i) out += highest;
+  static const std::string highest = [] {
+    std::string one;
+    text::append_utf8(one, HIGHEST_KEY_CHAR);
+    return one;
+  }();
+  std::string out(n * highest.size(), '\0');
+  for (size_t at = 0; at < out.size(); at += highest.size()) highest.copy(&out[at], highest.size());
   return out;
 }
 
