@@ -30,24 +30,27 @@ char32_t shown_beyond_ascii(char32_t ch) {
 
 inline char32_t shown(char32_t ch) { return ch >= 0x20 && ch < 0x7F ? ch : shown_beyond_ascii(ch); }
 
+// A cell takes what ch shows, and attr when there is one.
+inline void set(Cell& c, char32_t ch, std::optional<uint8_t> attr) {
+  c.ch = shown(ch);
+  if (attr) c.attr = *attr;
+}
+
 }  // namespace
 
 Console::Console(Backend& backend) : backend_(backend) {}
 
 void Console::put(int row, int col, char32_t ch, std::optional<uint8_t> attr) {
-  if (!on_screen(row, col)) return;
-  Cell& c = cell(row, col);
-  c.ch = shown(ch);
-  if (colour_) c.attr = *colour_;
-  else if (attr) c.attr = *attr;
+  if (on_screen(row, col)) set(cell(row, col), ch, colour_ ? colour_ : attr);
 }
 
 // Each character of the UTF-8 text in a cell of its own, from col on.
 void Console::put_text(int row, int col, std::string_view text, std::optional<uint8_t> attr) {
+  std::optional<uint8_t> colours = colour_ ? colour_ : attr;
   for (size_t i = 0; i < text.size(); ++col) {
     auto b = static_cast<uint8_t>(text[i]);
     char32_t ch = b < 0x80 ? (++i, b) : text::decode_utf8(text, i);
-    put(row, col, ch, attr);
+    if (on_screen(row, col)) set(cell(row, col), ch, colours);
   }
 }
 

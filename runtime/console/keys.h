@@ -43,7 +43,9 @@ constexpr int alt(char capital) { return 1024 + capital; }
 constexpr int kCharBase = 0x200000;  // above the highest code point, 0x10FFFF
 
 // A character typed: one of code page 437 (32..254) or one beyond it.
-constexpr bool is_printable(int key) { return (key >= 32 && key <= 254) || key > kCharBase; }
+constexpr bool is_printable(int key) {
+  return (key >= 32 && key <= 254) || (key > kCharBase && key <= kCharBase + 0x10FFFF);
+}
 
 // The key code of a character (its code point), 0 for a control or no code point.
 int char_key(char32_t u);

@@ -336,8 +336,11 @@ std::string filled(size_t n, int fill) {
     text::append_utf8(one, HIGHEST_KEY_CHAR);
     return one;
   }();
-  std::string out(n * highest.size(), '\0');
-  for (size_t at = 0; at < out.size(); at += highest.size()) highest.copy(&out[at], highest.size());
+  size_t size = n * highest.size();
+  if (size == 0) return {};
+  std::string out = highest;
+  out.reserve(size);
+  while (out.size() < size) out.append(out, 0, std::min(out.size(), size - out.size()));  // doubling
   return out;
 }
 
