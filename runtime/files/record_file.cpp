@@ -356,7 +356,7 @@ void RecordFile::clear(int fill) {
           if constexpr (std::is_same_v<T, std::string>) {
             *m = filled(static_cast<size_t>(f.size), fill);
           } else if (f.type == FieldType::DECIMAL) {
-            *m = fill > 0 ? 99999 : fill < 0 ? -99999 : 0;
+            *m = static_cast<T>(fill > 0 ? 99999 : fill < 0 ? -99999 : 0);  // a DECIMAL member is int32_t
           } else {
             *m = fill > 0 ? std::numeric_limits<T>::max() : fill < 0 ? std::numeric_limits<T>::min() : T{0};
           }
