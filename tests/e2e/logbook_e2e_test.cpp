@@ -41,14 +41,6 @@ class LogbookInTmux : public ProgramInTmux {
     tmux = start();
   }
 
-  // From the main menu into a logbook table: item 0 by QSO Id, 1 by Callsign, 2 by Operator.
-  void open_table(int item) {
-    expect("TALVEX MAIN MENU");
-    keys({"Right", "Enter"});
-    expect("<MNULOG>");
-    for (int i = 0; i < item; ++i) keys({"Down"});
-    keys({"Enter"});
-  }
   void back_to_logbook_menu(const std::string& table) {
     keys({"Escape"});
     expect_gone(table);
@@ -112,12 +104,7 @@ TEST_F(LogbookInTmux, ContactShownInTheTableSurvivesAKill) {
   tmux = start();
   open_table(0);
   expect_row({"0000001", "SM5ABC"});
-  keys({"Escape"});
-  expect_gone("<TBLLOG1>");
-  keys({"Escape"});
-  expect_gone("<MNULOG>");
-  keys({"Escape"});
-  ASSERT_TRUE(ends());
+  leave_table_and_end("<TBLLOG1>");
   for (const char* name : {"VERSION", "SYSTEM", "LOGBOOK", "COUNTRY", "IOTA", "FREQUENC", "EQUIPMNT", "MYCALL"})
     EXPECT_EQ(files::testing::RawDb(station.file(name)).value("PRAGMA integrity_check"), "ok") << name;
 }

@@ -89,6 +89,23 @@ class ProgramInTmux : public ::testing::Test {
     keys({"C-j"});
     expect_gone("<UPDLOG>");
   }
+  // From the main menu into a logbook table: item 0 by QSO Id, 1 by Callsign, 2 by Operator.
+  void open_table(int item) {
+    expect("TALVEX MAIN MENU");
+    keys({"Right", "Enter"});
+    expect("<MNULOG>");
+    for (int i = 0; i < item; ++i) keys({"Down"});
+    keys({"Enter"});
+  }
+  // From a logbook table back through the logbook menu and out of the program.
+  void leave_table_and_end(const std::string& table) {
+    keys({"Escape"});
+    expect_gone(table);
+    keys({"Escape"});
+    expect_gone("<MNULOG>");
+    keys({"Escape"});
+    ASSERT_TRUE(ends());
+  }
   // Whether the program has ended (its tmux session with it).
   bool ends() {
     for (int i = 0; i < 500 && tmux->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -27,16 +27,9 @@ TEST_F(CommandsBesideTheProgram, RefusedWhileItRunsAndTheImportShownAfter) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("TALVEX is running"), std::string::npos) << r.err;
   }
-  keys({"Right", "Enter"});
-  expect("<MNULOG>");
-  keys({"Enter"});
+  open_table(0);
   expect_row({"0000001", "LA1ABC", "Bjørn Ød"});
-  keys({"Escape"});
-  expect_gone("<TBLLOG1>");
-  keys({"Escape"});
-  expect_gone("<MNULOG>");
-  keys({"Escape"});
-  ASSERT_TRUE(ends());
+  leave_table_and_end("<TBLLOG1>");
   testing::CommandRun again = talvex.run({"import-adif", "-"}, kAdx);
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "Imported: 0\nSkipped as duplicates: 1\nRejected: 0\n");
