@@ -41,7 +41,7 @@ inline void set(Cell& c, char32_t ch, std::optional<uint8_t> attr) {
 Console::Console(Backend& backend) : backend_(backend) {}
 
 void Console::put(int row, int col, char32_t ch, std::optional<uint8_t> attr) {
-  if (on_screen(row, col)) set(cell(row, col), ch, colour_ ? colour_ : attr);
+  if (on_screen(row, col)) set(cell(row, col), ch, colour_ ? std::optional(*colour_) : attr);
 }
 
 // Each character of the UTF-8 text in a cell of its own, from col on.
