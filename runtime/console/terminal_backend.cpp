@@ -288,6 +288,9 @@ bool is_linux_console() { return env("TERM").starts_with("linux"); }
 // Adds bytes to what takes the terminal and what gives it back (in front: undone first), with
 // the job control signals held off, whose handlers use them.
 void add_settings(std::string_view on, std::string_view off) {
+  if (saved.take_over_size + on.size() > sizeof saved.take_over ||
+      saved.give_back_size + off.size() > sizeof saved.give_back)
+    throw std::logic_error("the terminal settings outgrow their record");
   sigset_t held_off = job_control_signals(), old;
   sigprocmask(SIG_BLOCK, &held_off, &old);
   std::memcpy(saved.take_over + saved.take_over_size, on.data(), on.size());
@@ -319,16 +322,12 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
   termios mode{};
   if (tcgetattr(in_, &mode) != 0) throw std::runtime_error("cannot read the terminal's mode");
 
-  bool keypad = !output_.linux_console();
-  std::string take_over = std::string(kTakeOver) + std::string(keypad ? kKeypadOn : "");
-  std::string give_back = std::string(keypad ? kKeypadOff : "") + std::string(kGiveBack);
   saved.in = in_;
   saved.out = out_;
   saved.mode = mode;
-  std::memcpy(saved.take_over, take_over.data(), take_over.size());
-  saved.take_over_size = take_over.size();
-  std::memcpy(saved.give_back, give_back.data(), give_back.size());
-  saved.give_back_size = give_back.size();
+  saved.take_over_size = saved.give_back_size = 0;
+  add_settings(kTakeOver, kGiveBack);
+  if (!output_.linux_console()) add_settings(kKeypadOn, kKeypadOff);
   install_handlers();
   saved.held = 1;
   take_terminal_now(TCSAFLUSH);
