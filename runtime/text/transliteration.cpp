@@ -17,7 +17,7 @@
 #include <array>
 #include <utility>
 
-#include "runtime/text/cp437.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::text {
 namespace {
@@ -102,10 +102,6 @@ std::string capitalised(std::string_view spelling, char32_t next) {
 
 }  // namespace
 
-bool is_ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 std::string ascii_spelling(char32_t u, char32_t next) {
   if (u < 0x80) return std::string(1, static_cast<char>(u));
   if (const std::string_view* s = table_spelling(u)) return capitalised(*s, next);
@@ -119,8 +115,7 @@ std::string ascii_spelling(char32_t u, char32_t next) {
 
 std::string to_ascii(std::string_view utf8) {
   if (is_ascii(utf8)) return std::string(utf8);
-  std::u32string chars;
-  for (size_t i = 0; i < utf8.size();) chars += decode_utf8(utf8, i);
+  std::u32string chars = to_utf32(utf8);
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < chars.size(); ++i) out += ascii_spelling(chars[i], i + 1 < chars.size() ? chars[i + 1] : 0);

@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace talvex::text {
+#include "runtime/text/unicode.h"  // is_ascii, which callers of to_ascii test first
 
-// Whether every byte of s is ASCII.
-bool is_ascii(std::string_view s);
+namespace talvex::text {
 
 // The ASCII spelling of u. next is the character after it (0 at the end): a capital written as
 // two or more letters is capitalised only when next is a small letter ("Жанна" as "Zhanna",

@@ -3,6 +3,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -23,16 +24,14 @@ std::string valid_utf8(std::string_view utf8) {
   return out;
 }
 
-bool all_ascii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string nfc(std::string_view utf8) {
-  if (all_ascii(utf8)) return std::string(utf8);  // the common case: nothing to compose
+  if (is_ascii(utf8)) return std::string(utf8);  // the common case: nothing to compose
   std::string valid = valid_utf8(utf8);
   utf8proc_uint8_t* mapped = nullptr;
   utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),

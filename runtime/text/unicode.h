@@ -6,6 +6,9 @@
 
 namespace talvex::text {
 
+// Whether every byte of s is ASCII.
+bool is_ascii(std::string_view s);
+
 // utf8 in composed form (NFC): "e" followed by a combining acute accent becomes one "é".
 // Invalid sequences become '?', as everywhere else text is decoded.
 std::string nfc(std::string_view utf8);
