@@ -15,7 +15,8 @@
 #include "data/program.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "runtime/text/datetime.h"
+#include "runtime/text/picture.h"
+#include "runtime/text/strings.h"
 
 namespace talvex::exchange {
 namespace {
@@ -32,15 +33,12 @@ int failure(const std::string& why) {
   return 1;
 }
 
-// A yyyy/mm/dd date as a day number; nothing when it is no date.
+// A yyyy/mm/dd date as a day number; nothing when it is no date. The form's parse takes blanks
+// as no date, which an argument may not be.
 std::optional<int32_t> date_argument(std::string_view s) {
-  if (s.size() != 10 || s[4] != '/' || s[7] != '/') return {};
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (s[i] < '0' || s[i] > '9') return {};
-  auto num = [&](size_t at, size_t n) { return std::stoi(std::string(s.substr(at, n))); };
-  text::CivilDate d{num(0, 4), num(5, 2), num(8, 2)};
-  if (d.year < 1801 || !text::valid_date(d)) return {};
-  return text::day_number(d);
+  std::optional<int32_t> d = text::parse_date(s);
+  if (d == 0 || s != text::trim(s)) return {};
+  return d;
 }
 
 // The eight files opened in start-up's order: a missing one created, damaged keys rebuilt.
