@@ -7,6 +7,7 @@
 
 #include "data/program.h"
 #include "exchange/format.h"
+#include "runtime/text/strings.h"
 #include "runtime/text/transliteration.h"
 
 namespace talvex::exchange {
@@ -86,15 +87,9 @@ class AdxWriter : public Writer {
 
 // --- Reading
 
-std::string upper(const XML_Char* s) {
-  std::string out(s);
-  to_capitals(out);
-  return out;
-}
-
 std::string attribute(const XML_Char** attrs, std::string_view name) {
   for (int i = 0; attrs[i]; i += 2)
-    if (is_name(attrs[i], name)) return upper(attrs[i + 1]);
+    if (is_name(attrs[i], name)) return text::upper(attrs[i + 1]);
   return {};
 }
 
