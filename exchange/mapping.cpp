@@ -29,8 +29,6 @@ struct Row {
   Reads read;  // nullptr: known, but nothing of it is kept
 };
 
-std::string text_of(const std::string& member) { return stored_text(member); }
-
 void reject(Draft& d, std::string why) {
   if (d.reject.empty()) d.reject = std::move(why);
 }
@@ -95,7 +93,7 @@ std::string adif_time(int32_t time) {
 int32_t read_date(std::string_view v) {
   if (v.size() != 8 || !digits(v)) return 0;
   text::CivilDate d{number(v.substr(0, 4)), number(v.substr(4, 2)), number(v.substr(6, 2))};
-  if (d.year < 1801 || !text::valid_date(d)) return 0;
+  if (!text::valid_date(d)) return 0;
   return text::day_number(d);
 }
 
@@ -153,16 +151,14 @@ constexpr std::array<std::string_view, 43> kDigitalModes = {
     "OLIVIA", "OPERA", "PAC",  "PAX",      "PKT",          "PSK",    "PSK2K",   "Q15",    "QRA64",  "ROS",   "RTTY",
     "RTTYM",  "T10",   "THOR", "THRB",     "TOR",          "V4",     "VOI",     "WINMOR", "WSPR",   "FT4"};
 
-std::string clipped(const std::string& member) { return std::string(text::clip(member)); }
-
 std::string mode_out(const Contact& c) {
-  std::string m = clipped(c.log.MODE);
+  std::string m = stored_text(c.log.MODE);
   if (m == "AM" || m == "FM" || m == "CW") return m;
   return m == "USB" || m == "LSB" ? "SSB" : "";
 }
 
 std::string submode_out(const Contact& c) {
-  std::string m = clipped(c.log.MODE);
+  std::string m = stored_text(c.log.MODE);
   return m == "USB" || m == "LSB" ? m : "";
 }
 
@@ -187,7 +183,7 @@ void settle_mode(Draft& d) {
 // --- QSL
 
 std::string qsl_sent_out(const Contact& c) {
-  std::string q = clipped(c.log.QSL);
+  std::string q = stored_text(c.log.QSL);
   if (q == "No") return "N";
   if (q == "Yes") return c.log.TX_QSL ? "Y" : "Q";
   return "";
@@ -207,7 +203,7 @@ void settle_qsl(Draft& d) {
 // --- Yes/No fields
 
 std::string boolean_out(const std::string& member) {
-  std::string v = clipped(member);
+  std::string v = stored_text(member);
   return v == "Yes" ? "Y" : v == "No" ? "N" : "";
 }
 
@@ -228,14 +224,14 @@ void add_line(std::string& out, std::string_view line) {
 // The whole mailing address, as ADIF's ADDRESS holds it: street, postcode and city, province,
 // country.
 std::string address_out(const Contact& c) {
-  std::string out, town = text_of(c.log.POSTAL_CODE);
-  std::string city = text_of(c.log.POSTAL_NAME);
+  std::string out, town = stored_text(c.log.POSTAL_CODE);
+  std::string city = stored_text(c.log.POSTAL_NAME);
   if (!town.empty() && !city.empty()) town += ' ';
   town += city;
-  add_line(out, text_of(c.log.ADDRESS));
+  add_line(out, stored_text(c.log.ADDRESS));
   add_line(out, town);
-  add_line(out, text_of(c.log.PROVINCE));
-  if (c.country) add_line(out, text_of(c.country->COUNTRY));
+  add_line(out, stored_text(c.log.PROVINCE));
+  if (c.country) add_line(out, stored_text(c.country->COUNTRY));
   return out;
 }
 
@@ -251,24 +247,12 @@ void settle_address(Draft& d) {
 
 // --- The memo: 18 lines of 51 characters, as lines of NOTES
 
-std::u32string chars_of(std::string_view utf8) {
-  std::u32string out;
-  for (size_t i = 0; i < utf8.size();) out += text::decode_utf8(utf8, i);
-  return out;
-}
-
-std::string utf8_of(std::u32string_view chars) {
-  std::string out;
-  for (char32_t u : chars) text::append_utf8(out, u);
-  return out;
-}
-
 std::string notes_out(const Contact& c) {
-  std::u32string memo = chars_of(text_of(c.log.MEMO));
+  std::u32string memo = text::to_utf32(stored_text(c.log.MEMO));
   std::string out;
   size_t kept = 0;  // out's size after its last line with text
   for (size_t at = 0; at < memo.size(); at += data::LOG_MEMO_LINE) {
-    std::string line(text::clip(utf8_of(std::u32string_view(memo).substr(at, data::LOG_MEMO_LINE))));
+    std::string line(text::clip(text::to_utf8(std::u32string_view(memo).substr(at, data::LOG_MEMO_LINE))));
     if (at > 0) out += "\r\n";
     out += line;
     if (!line.empty()) kept = out.size();
@@ -279,7 +263,7 @@ std::string notes_out(const Contact& c) {
 
 // Each line of the notes starts a memo line; a longer one goes on in the next.
 void notes_into(Draft& d, std::string_view v) {
-  std::u32string notes = chars_of(field_text(v, true)), memo;
+  std::u32string notes = text::to_utf32(field_text(v, true)), memo;
   const size_t width = data::LOG_MEMO_LINE, lines = data::LOG_MEMO_SIZE / data::LOG_MEMO_LINE;
   size_t count = 0;
   for (size_t at = 0; at <= notes.size();) {
@@ -297,7 +281,7 @@ void notes_into(Draft& d, std::string_view v) {
   }
   if (count > lines && std::u32string_view(memo).substr(lines * width).find_first_not_of(U' ') != std::u32string::npos)
     d.cut.emplace_back("NOTES");
-  d.log.MEMO = buffer_text(utf8_of(std::u32string_view(memo).substr(0, std::min(memo.size(), lines * width))),
+  d.log.MEMO = buffer_text(text::to_utf8(std::u32string_view(memo).substr(0, std::min(memo.size(), lines * width))),
                            data::LOG_MEMO_SIZE);
 }
 
@@ -307,7 +291,7 @@ std::string rig_out(const Contact& c) {
   if (!c.equipment) return "";
   std::string out;
   for (const std::string* part : {&c.equipment->RADIO, &c.equipment->MICROPHONE, &c.equipment->AMPLIFIER}) {
-    std::string t = text_of(*part);
+    std::string t = stored_text(*part);
     if (t.empty()) continue;
     if (!out.empty()) out += ", ";
     out += t;
@@ -329,7 +313,7 @@ int32_t read_small_number(std::string_view v) {
 // clang-format off
 const Row kRows[] = {
   {"CALL", 'S', false, false,
-   [](const Contact& c) { return text_of(c.log.CALLSIGN); },
+   [](const Contact& c) { return stored_text(c.log.CALLSIGN); },
    [](Draft& d, std::string_view v) {
      std::string call = field_text(text::trim(v));
      const size_t size = size_of(d.log.CALLSIGN);
@@ -357,27 +341,27 @@ const Row kRows[] = {
   {"MODE", 'E', false, false, mode_out, [](Draft& d, std::string_view v) { d.mode = upper_ascii(v); }},
   {"SUBMODE", 'E', false, false, submode_out, [](Draft& d, std::string_view v) { d.submode = upper_ascii(v); }},
   {"RST_SENT", 'S', false, false,
-   [](const Contact& c) { return text_of(c.log.TX_RST); },
+   [](const Contact& c) { return stored_text(c.log.TX_RST); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.TX_RST, "RST_SENT", v); }},
   {"RST_RCVD", 'S', false, false,
-   [](const Contact& c) { return text_of(c.log.RX_RST); },
+   [](const Contact& c) { return stored_text(c.log.RX_RST); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.RX_RST, "RST_RCVD", v); }},
   {"NAME", 'S', true, false,
-   [](const Contact& c) { return text_of(c.log.OPERATOR); },
+   [](const Contact& c) { return stored_text(c.log.OPERATOR); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.OPERATOR, "NAME", v); }},
   {"ADDRESS", 'M', true, false, address_out, [](Draft& d, std::string_view v) { d.address = field_text(v, true); }},
   {"QTH", 'S', true, false,
-   [](const Contact& c) { return text_of(c.log.POSTAL_NAME); },
+   [](const Contact& c) { return stored_text(c.log.POSTAL_NAME); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.POSTAL_NAME, "QTH", v); }},
   {"STATE", 'E', false, false, nullptr, [](Draft& d, std::string_view v) { d.state = std::string(v); }},
   {"COUNTRY", 'S', true, false,
-   [](const Contact& c) { return c.country ? text_of(c.country->COUNTRY) : ""; },
+   [](const Contact& c) { return c.country ? stored_text(c.country->COUNTRY) : ""; },
    [](Draft& d, std::string_view v) { d.country = field_text(text::trim(v)); }},
   {"IOTA", 'S', false, false,
-   [](const Contact& c) { return text_of(c.log.IOT_ID); },
-   [](Draft& d, std::string_view v) { take_text(d, d.log.IOT_ID, "IOTA", text::upper(text::trim(v))); }},
+   [](const Contact& c) { return stored_text(c.log.IOT_ID); },
+   [](Draft& d, std::string_view v) { take_text(d, d.log.IOT_ID, "IOTA", upper_ascii(v)); }},
   {"STATION_CALLSIGN", 'S', false, false,
-   [](const Contact& c) { return text_of(c.log.MYCALL); },
+   [](const Contact& c) { return stored_text(c.log.MYCALL); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.MYCALL, "STATION_CALLSIGN", text::trim(v)); }},
   {"QSL_SENT", 'E', false, false, qsl_sent_out, [](Draft& d, std::string_view v) { d.qsl_sent = upper_ascii(v); }},
   {"QSLSDATE", 'D', false, false,
@@ -390,12 +374,12 @@ const Row kRows[] = {
    [](const Contact& c) { return c.log.RX_QSL ? adif_date(c.log.RX_QSL) : ""; },
    [](Draft& d, std::string_view v) { date_into(d, d.qsl_rcvd_date, "QSLRDATE", v); }},
   {"QSLMSG", 'S', true, false,
-   [](const Contact& c) { return text_of(c.log.QSL_TEXT); },
+   [](const Contact& c) { return stored_text(c.log.QSL_TEXT); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.QSL_TEXT, "QSLMSG", v); }},
   {"NOTES", 'M', true, false, notes_out, notes_into},
   {"MY_RIG", 'S', true, false, rig_out, [](Draft& d, std::string_view) { equipment_field(d, "MY_RIG"); }},
   {"MY_ANTENNA", 'S', true, false,
-   [](const Contact& c) { return c.equipment ? text_of(c.equipment->ANTENNA) : ""; },
+   [](const Contact& c) { return c.equipment ? stored_text(c.equipment->ANTENNA) : ""; },
    [](Draft& d, std::string_view) { equipment_field(d, "MY_ANTENNA"); }},
   {"TX_PWR", 'N', false, false,
    [](const Contact& c) {
@@ -403,20 +387,20 @@ const Row kRows[] = {
    },
    [](Draft& d, std::string_view) { equipment_field(d, "TX_PWR"); }},
   {"STREET", 'S', false, true,
-   [](const Contact& c) { return text_of(c.log.ADDRESS); },
+   [](const Contact& c) { return stored_text(c.log.ADDRESS); },
    [](Draft& d, std::string_view v) { d.street = true; take_text(d, d.log.ADDRESS, "APP_TALVEX_STREET", v); }},
   {"POSTAL_CODE", 'S', false, true,
-   [](const Contact& c) { return text_of(c.log.POSTAL_CODE); },
+   [](const Contact& c) { return stored_text(c.log.POSTAL_CODE); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.POSTAL_CODE, "APP_TALVEX_POSTAL_CODE", v); }},
   {"PROVINCE", 'S', false, true,
-   [](const Contact& c) { return text_of(c.log.PROVINCE); },
+   [](const Contact& c) { return stored_text(c.log.PROVINCE); },
    [](Draft& d, std::string_view v) { d.province = true; take_text(d, d.log.PROVINCE, "APP_TALVEX_PROVINCE", v); }},
   {"DIVISION", 'N', false, true,
    [](const Contact& c) { return c.country ? number_out(c.country->DIVISION) : ""; },
    [](Draft& d, std::string_view v) { d.division = read_small_number(v); }},
   {"CHANNEL", 'S', false, true, [](const Contact& c) { return c.channel; }, nullptr},
   {"MODE", 'S', false, true,
-   [](const Contact& c) { return clipped(c.log.MODE) == "DIG" ? std::string("DIG") : ""; },
+   [](const Contact& c) { return stored_text(c.log.MODE) == "DIG" ? std::string("DIG") : ""; },
    [](Draft& d, std::string_view v) { d.app_mode = upper_ascii(v); }},
   {"QSB", 'B', false, true,
    [](const Contact& c) { return boolean_out(c.log.QSB); },
@@ -428,7 +412,7 @@ const Row kRows[] = {
    [](const Contact& c) { return boolean_out(c.log.QRN); },
    [](Draft& d, std::string_view v) { boolean_into(d.log.QRN, v); }},
   {"CONDS", 'S', false, true,
-   [](const Contact& c) { return text_of(c.log.CONDS); },
+   [](const Contact& c) { return stored_text(c.log.CONDS); },
    [](Draft& d, std::string_view v) { take_text(d, d.log.CONDS, "APP_TALVEX_CONDS", v); }},
   {"EQUIPMENT", 'N', false, true,
    [](const Contact& c) { return c.log.EQU_ID || c.equipment ? number_out(c.log.EQU_ID) : ""; },
