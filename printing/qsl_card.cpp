@@ -3,6 +3,7 @@
 // the equipment and the contact's QSL text. Page length 0, a header and a footer of one CR each.
 #include <string>
 
+#include "data/lookups.h"
 #include "engines/report.h"
 #include "printing/contact.h"
 #include "printing/printout.h"
@@ -37,8 +38,7 @@ void compute(data::Program& p, CardFields& c) {
                       std::string(clip(s.PROVINCE)),
                   62);
   p.COU.COUNTRY = s.COUNTRY;
-  p.COU.read(p.COU.COUNTRY_KY);
-  if (p.COU.error_code() != 0) p.COU.clear();
+  data::read_or_clear(p.COU, p.COU.COUNTRY_KY);
   c.country = centre(clip(s.COUNTRY), 25);
   c.conds = centre(p.LOG.CONDS, 10);
   c.qsl = p.LOG.RX_QSL != 0 ? "Tnx" : "Pse";
