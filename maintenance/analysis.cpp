@@ -17,6 +17,7 @@
 #include "engines/skeleton.h"
 #include "logbook/procedures.h"
 #include "maintenance/procedures.h"
+#include "reference/country_row.h"
 #include "runtime/console/keys.h"
 #include "runtime/console/window.h"
 #include "runtime/text/strings.h"
@@ -222,10 +223,10 @@ void Analysis::run() {
 std::string count_text(int32_t n) { return text::format_number(n, kCount); }
 
 engines::Frame statistics_frame() {
+  std::vector<engines::Column> columns = reference::country_columns();
+  columns.insert(columns.end(), {{56, "Wkd-QSO", 7}, {64, "Cnf-QSO", 7}});
   engines::Frame f = engines::table_frame(
-      "TBLCOU1A", {2, 4, 23, 74, engines::kTableAttr}, 0, "COUNTRY TABLE (Sorted by Country)",
-      {{4, "Country", 25}, {30, "Div", 3}, {34, "Continent", 10}, {45, "WAZ-Zone", 10},
-       {56, "Wkd-QSO", 7}, {64, "Cnf-QSO", 7}},
+      "TBLCOU1A", {2, 4, 23, 74, engines::kTableAttr}, 0, "COUNTRY TABLE (Sorted by Country)", columns,
       {{19, 23, "PgUp, PgDn, Home, End, ↑, ↓"},
        {20, 9, "F1 = Help, F2 = Analyze logbook, Enter = QSO pro Country."}});
   f.texts.push_back({15, 4, engines::dotted("QSO's worked/confirmed", 4, 54)});
@@ -242,11 +243,7 @@ engines::Table statistics_table(data::Program& p) {
   t.search = {.label = {6, 4, "Search by Country:"}, .row = 6, .col = 23, .length = 25};
   t.list = {.row = 9, .col = 4, .rows = 6, .width = 67};
   t.row = [&p] {
-    return engines::RowText(4, 67)
-        .put(4, p.COU.COUNTRY)
-        .put(30, engines::format_number(p.COU.DIVISION, {.digits = 3}))
-        .put(34, p.COU.CONTINENT)
-        .put(45, p.COU.WAZ_ZONE)
+    return reference::country_row(p.COU, 67)
         .put(56, count_text(p.COU.WORKED_QSOS))
         .put(64, count_text(p.COU.CONFIRMED_QSOS))
         .str();

@@ -2,11 +2,27 @@
 // COU.ID is given by the tables (highest + 1); ITU_ZONE and the analysis fields travel through
 // a change untouched in the buffer.
 #include "engines/browse.h"
+#include "reference/country_row.h"
 #include "reference/forms.h"
 #include "reference/procedures.h"
 #include "reference/screens.h"
+#include "runtime/text/picture.h"
 
 namespace talvex {
+
+std::vector<engines::Column> reference::country_columns() {
+  return {{4, "Country", 25}, {30, "Div", 3}, {34, "Continent", 10}, {45, "WAZ-Zone", 10}};
+}
+
+engines::RowText reference::country_row(const data::CountryRecord& c, int width) {
+  engines::RowText row(4, width);
+  row.put(4, c.COUNTRY)
+      .put(30, text::format_number(c.DIVISION, {.digits = 3}))
+      .put(34, c.CONTINENT)
+      .put(45, c.WAZ_ZONE);
+  return row;
+}
+
 namespace {
 
 enum class Order { ByCountry, ByDivision };
@@ -16,8 +32,7 @@ engines::Frame country_frame(Order order) {
   return engines::table_frame(
       by_name ? "TBLCOU1" : "TBLCOU2", {4, 12, 20, 58, engines::kTableAttr}, 25,
       by_name ? "COUNTRY TABLE (Sorted by Country)" : "COUNTRY TABLE (Sorted by Division)",
-      {{4, "Country", 25}, {30, "Div", 3}, {34, "Continent", 10}, {45, "WAZ-Zone", 10}},
-      reference::key_help(16, 9, 10, true));
+      reference::country_columns(), reference::key_help(16, 9, 10, true));
 }
 
 engines::Table country_table(data::Program& p, Order order) {
@@ -35,14 +50,7 @@ engines::Table country_table(data::Program& p, Order order) {
     t.search = {{6, 4, "Search by Division:"}, 6, 24, 3, console::NumberPicture{.digits = 3}};
   }
   t.list = {9, 4, 5, 52};
-  t.row = [&p] {
-    return engines::RowText(4, 52)
-        .put(4, p.COU.COUNTRY)
-        .put(30, engines::format_number(p.COU.DIVISION, {.digits = 3}))
-        .put(34, p.COU.CONTINENT)
-        .put(45, p.COU.WAZ_ZONE)
-        .str();
-  };
+  t.row = [&p] { return reference::country_row(p.COU, 52).str(); };
   t.update = UPDCOU;
   t.numbering = engines::Table::Numbering{p.COU.ID_KY, p.COU.ID};
   return t;
