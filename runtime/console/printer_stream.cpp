@@ -2,6 +2,8 @@
 // characters, and any other byte as the code-page-437 glyph a PC printer prints for it.
 #include "runtime/console/printer_stream.h"
 
+#include <optional>
+
 #include "runtime/text/cp437.h"
 
 namespace talvex::console {
@@ -42,10 +44,9 @@ PrinterStep PrinterStreamDecoder::next(std::string_view s, size_t& i) {
     ++i;
     return control_or_character(b);
   }
-  size_t at = i;
-  char32_t u = text::decode_utf8(s, i);
-  if (u == U'?' && i == at + 1) return control_or_character(b);  // no UTF-8: a code-page-437 byte
-  return {PrinterStep::Kind::character, u};
+  std::optional<char32_t> u = text::decode_utf8_sequence(s, i);
+  if (!u) return control_or_character(b);  // no UTF-8: a code-page-437 byte
+  return {PrinterStep::Kind::character, *u};
 }
 
 }  // namespace talvex::console

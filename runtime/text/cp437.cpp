@@ -89,25 +89,27 @@ std::string cp437_to_utf8(std::string_view cp437) {
   return out;
 }
 
-char32_t decode_utf8(std::string_view s, size_t& i) {
+std::optional<char32_t> decode_utf8_sequence(std::string_view s, size_t& i) {
   auto b = static_cast<uint8_t>(s[i]);
   int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
   if (extra < 0 || i + extra >= s.size()) {
     ++i;
-    return '?';
+    return std::nullopt;
   }
   char32_t u = extra == 0 ? b : (b & (0x3F >> extra));
   for (int k = 1; k <= extra; ++k) {
     auto cont = static_cast<uint8_t>(s[i + k]);
     if ((cont & 0xC0) != 0x80) {
       ++i;
-      return '?';
+      return std::nullopt;
     }
     u = (u << 6) | (cont & 0x3F);
   }
   i += extra + 1;
   return u;
 }
+
+char32_t decode_utf8(std::string_view s, size_t& i) { return decode_utf8_sequence(s, i).value_or(U'?'); }
 
 std::string utf8_to_cp437(std::string_view utf8) {
   std::string out;

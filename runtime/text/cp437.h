@@ -3,6 +3,7 @@
 // they go to a printer or a file, and the key order ranks these characters by their code.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ void append_utf8(std::string& out, char32_t u);
 // Decodes the code point at s[i] and moves i past it; an invalid sequence gives '?' and moves i
 // by one byte.
 char32_t decode_utf8(std::string_view s, size_t& i);
+// The same, but nullopt where no UTF-8 sequence starts at s[i]: a byte of another encoding, which
+// the caller may take as such (i is then past that byte).
+std::optional<char32_t> decode_utf8_sequence(std::string_view s, size_t& i);
 
 // Code-page-437 bytes to UTF-8, and back. Invalid UTF-8 sequences become '?'.
 std::string cp437_to_utf8(std::string_view cp437);

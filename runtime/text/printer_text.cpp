@@ -1,6 +1,8 @@
 // Printed text: code page 437 where it has the character, else the ASCII spelling's first letter.
 #include "runtime/text/printer_text.h"
 
+#include <optional>
+
 #include "runtime/text/cp437.h"
 #include "runtime/text/transliteration.h"
 
@@ -32,11 +34,10 @@ std::string printer_bytes(std::string_view utf8) {
       out += utf8[i++];
       continue;
     }
-    size_t at = i;
-    char32_t u = decode_utf8(utf8, i);
     // A byte that starts no UTF-8 sequence is already a printer's byte: a caller that writes
     // code page 437 itself (a device test, a stored printer sequence) keeps it.
-    out += u == U'?' && i == at + 1 ? utf8[at] : printer_byte(u);
+    std::optional<char32_t> u = decode_utf8_sequence(utf8, i);
+    out += u ? printer_byte(*u) : utf8[i - 1];
   }
   return out;
 }
