@@ -7,6 +7,7 @@
 #include <span>
 
 #include "runtime/console/keys.h"
+#include "runtime/text/cp437.h"
 
 namespace talvex::console {
 namespace {
@@ -224,7 +225,7 @@ Step parse_ss3(std::string_view s, bool complete) {
 // One UTF-8 encoded character, as its key code.
 Step parse_utf8(std::string_view s, bool complete) {
   auto b = static_cast<uint8_t>(s[0]);
-  int extra = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : -1;
+  int extra = static_cast<int>(text::utf8_sequence_bytes(b)) - 1;  // b is no ASCII: never 0
   if (extra < 0) return {1, {}};
   char32_t u = b & (0x3F >> extra);
   for (size_t k = 1; k <= static_cast<size_t>(extra); ++k) {

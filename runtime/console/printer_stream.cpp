@@ -2,17 +2,13 @@
 // characters, and any other byte as the code-page-437 glyph a PC printer prints for it.
 #include "runtime/console/printer_stream.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "runtime/text/cp437.h"
 
 namespace talvex::console {
 namespace {
-
-// The bytes of the UTF-8 sequence a lead byte starts; 1 for a byte that starts none.
-size_t sequence_length(unsigned char b) {
-  return b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 1;
-}
 
 PrinterStep control_or_character(unsigned char byte) {
   using Kind = PrinterStep::Kind;
@@ -31,7 +27,7 @@ PrinterStep control_or_character(unsigned char byte) {
 }  // namespace
 
 bool PrinterStreamDecoder::whole_at(std::string_view s, size_t i) {
-  size_t n = sequence_length(static_cast<unsigned char>(s[i]));
+  size_t n = std::max<size_t>(text::utf8_sequence_bytes(static_cast<uint8_t>(s[i])), 1);  // a byte of none: itself
   if (i + n <= s.size()) return true;
   for (size_t k = i + 1; k < s.size(); ++k)
     if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return true;  // broken, not cut off

@@ -19,6 +19,13 @@ uint8_t unicode_to_cp437(char32_t u);
 // Appends the UTF-8 form of one code point to out.
 void append_utf8(std::string& out, char32_t u);
 
+// The bytes of the UTF-8 sequence a byte starts: 1 for ASCII, 2 to 4 for a lead byte, 0 for a
+// byte that starts none (a continuation byte, C0 and C1, which could only start an overlong
+// form, and F5 to FF, beyond U+10FFFF).
+constexpr size_t utf8_sequence_bytes(uint8_t b) {
+  return b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+}
+
 // Decodes the code point at s[i] and moves i past it; an invalid sequence gives '?' and moves i
 // by one byte.
 char32_t decode_utf8(std::string_view s, size_t& i);
