@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engines/failure.h"
 #include "runtime/console/keys.h"
 #include "runtime/files/error.h"
 #include "runtime/text/strings.h"
@@ -84,7 +85,7 @@ bool FormRun::complete_last() {
     }
     bool request = p.ACTION >= data::ADD && p.ACTION <= data::DELETE;
     std::string failure = request ? form_.write_failure[p.ACTION - data::ADD] : "";
-    p.con.stop_dialog("Feil: " + p.FILES.error_text() + ". " + failure);
+    p.con.stop_dialog(failure_text(p.FILES.error_text(), failure));
   }
   p.ACTION = data::DONE;
   return true;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "engines/failure.h"
 #include "logbook/procedures.h"
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
@@ -48,7 +49,8 @@ void TBLLOG_Q(data::Program& p) {
     p.LOG.put();
     // A stamp that did not reach the file is said so, as a form's failed write is: the page the
     // table shows from the file afterwards would only leave the mark out.
-    if (p.LOG.error_code() != 0) p.con.stop_dialog("Feil: " + p.FILES.error_text() + ". Ved endring i LOGBOOK");
+    if (p.LOG.error_code() != 0)
+      p.con.stop_dialog(engines::failure_text(p.FILES.error_text(), "Ved endring i LOGBOOK"));
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engines/browse.h"
+#include "engines/failure.h"
 #include "engines/skeleton.h"
 #include "logbook/procedures.h"
 #include "maintenance/procedures.h"
@@ -152,7 +153,7 @@ class Analysis {
 };
 
 bool Analysis::failed(const char* where) {
-  failure_ = "Feil: " + p_.FILES.error_text() + ". " + where;
+  failure_ = engines::failure_text(p_.FILES.error_text(), where);
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engines/failure.h"
 #include "maintenance/procedures.h"
 #include "runtime/console/console.h"
 #include "runtime/console/window.h"
@@ -49,7 +50,7 @@ void REINDEX(data::Program& p) {
   window.close();
   // A failed pack leaves the file as it was; saying nothing would pass it off as done.
   if (file && file->error_code() != 0) {
-    p.con.stop_dialog("Feil: " + file->error_text() + ". Ved reindeksering av " + file->definition().name);
+    p.con.stop_dialog(engines::failure_text(file->error_text(), "Ved reindeksering av " + file->definition().name));
     return;
   }
   MORSE(p, "K");
