@@ -33,6 +33,8 @@ std::string_view error_text_of(int code) {
     case LINKED_FILE_EMPTY: return "LINKED FILE IS EMPTY";
     case FOREIGN_SIDE_FILE: return "JOURNAL IS NOT A PLAIN FILE";
     case FILE_DAMAGED: return "FILE IS DAMAGED";
+    case NOT_A_REGULAR_FILE: return "NOT A REGULAR FILE";
+    case NO_READER: return "PIPE HAS NO READER";
     default: return "FILE ERROR";
   }
 }

@@ -30,6 +30,8 @@ enum ErrorCode : int {
   FOREIGN_SIDE_FILE = 83,    // "JOURNAL IS NOT A PLAIN FILE": a -wal, -journal or -shm beside it is not a regular file
   FILE_DAMAGED = 90,         // "FILE IS DAMAGED": damage that rebuilding the keys cannot mend
   FILE_ERROR = 91,           // "FILE ERROR": any other failure (the text adds the cause)
+  NOT_A_REGULAR_FILE = 92,   // "NOT A REGULAR FILE": a device, fifo or socket where only a file may be written
+  NO_READER = 93,            // "PIPE HAS NO READER": a fifo that no program has open for reading
 };
 
 // The text of a code; "" for 0.
