@@ -193,8 +193,14 @@ void OutputFile::open_descriptor(int descriptor) {
 void OutputFile::open_aside(const Target& target, std::string_view temp_prefix) {
   std::filesystem::path dir = target_.parent_path();
   std::string stem = std::string(temp_prefix) + target_.filename().string();
+  bool exists = target.kind == Target::Kind::regular;
+  // A file this user may not write is not replaced, though the directory would allow it.
+  if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+    error_ = errno;
+    return;
+  }
   remove_stale_temps(directory_of(target_), stem);
-  mode_ = target.kind == Target::Kind::regular ? target.st.st_mode & 0777 : new_file_mode();
+  mode_ = exists ? target.st.st_mode & 0777 : new_file_mode();
   for (int tries = 0; tries < 8; ++tries) {
     std::string temp = (dir / (stem + ".XXXXXX")).string();
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);

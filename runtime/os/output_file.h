@@ -2,13 +2,14 @@
 // they lead to, a character device or fifo written through, a regular file (or a new one)
 // written aside and put in place only when whole.
 //
-// Replacing: the bytes go into a temporary file "<prefix><name>.XXXXXX" beside the final target,
-// in its directory so that the rename stays in one file system. The writer holds an flock on it
-// while it writes; finish() gives it the old file's permissions (a new file those of umask),
-// syncs it, renames it over the target and syncs the directory. The temporary file is removed
-// when the output fails or is dropped unfinished. Temporary files of that name that a killed
-// writer left behind (regular, owned by this user, one link, locked by nobody) are removed
-// before a new one is made.
+// Replacing: a file this user may not write is refused (EACCES), as opening it would be. The
+// bytes go into a temporary file "<prefix><name>.XXXXXX" beside the final target, in its
+// directory so that the rename stays in one file system. The writer holds an flock on it while
+// it writes; finish() gives it the old file's permissions (a new file those of umask), syncs it,
+// renames it over the target and syncs the directory. The temporary file is removed when the
+// output fails or is dropped unfinished. Temporary files of that name that a killed writer left
+// behind (regular, owned by this user, one link, locked by nobody) are removed before a new one
+// is made.
 //
 // Writing through: a fifo is opened without blocking, so one that no program reads is an error
 // at once rather than an open that waits for a reader; then its writes block as usual. A name

@@ -115,7 +115,7 @@ TEST_F(ExportTargets, WritesWhatTheNameLeadsToOrRefusesIt) {
   };
   auto nothing = [] {};
   auto no_check = [](const CommandRun&) {};
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"the station's own file", "DBDATA/COUNTRY.DAT", nothing, 1, "talvex: DBDATA/COUNTRY.DAT" + refused, no_check},
       {"another spelling of one", "./DBDATA/../DBDATA/LOGBOOK.DAT", nothing, 1,
        "talvex: ./DBDATA/../DBDATA/LOGBOOK.DAT" + refused, no_check},
@@ -170,6 +170,10 @@ TEST_F(ExportTargets, WritesWhatTheNameLeadsToOrRefusesIt) {
       {"a new file", "new.adi", nothing, 0, "",
        [&](const CommandRun&) { EXPECT_EQ(mode_of(root / "new.adi") & 07777, new_file_mode()); }},
   };
+  if (::geteuid() != 0)  // root writes it anyway
+    cases.push_back({"a file without write permission", "readonly.adi", [&] { put(root / "readonly.adi", "old", 0444); },
+                     1, "talvex: readonly.adi: Permission denied\n",
+                     [&](const CommandRun&) { EXPECT_EQ(read_bytes(root / "readonly.adi"), "old"); }});
   const std::map<std::string, std::string> data_files = contents(station.dbdata());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

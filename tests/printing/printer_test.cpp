@@ -141,7 +141,12 @@ TEST_F(Devices, ADeviceThatCannotBeOpenedGoesToTheStandardPrinter) {
   std::vector<Case> cases = {{"NODIR\\QSL.TXT", files::PATH_NOT_FOUND},
                              {"+NODIR\\QSL.TXT", files::PATH_NOT_FOUND},
                              {"ADIR", files::FILE_ERROR}};
-  if (::geteuid() != 0) cases.push_back({"LPT1", files::ACCESS_DENIED});  // root opens it anyway
+  put(station.root() / "READONLY.TXT", "old");
+  fs::permissions(station.root() / "READONLY.TXT", fs::perms::owner_read);
+  if (::geteuid() != 0) {  // root opens them anyway
+    cases.push_back({"LPT1", files::ACCESS_DENIED});
+    cases.push_back({"READONLY.TXT", files::ACCESS_DENIED});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     StandInLp lp;
