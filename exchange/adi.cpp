@@ -7,6 +7,9 @@
 // text between fields that starts no tag, CR LF or LF, a byte-order mark, values in UTF-8 or,
 // where they are not valid UTF-8, in Latin-1. A record the file ends inside is handed on marked
 // cut off.
+//
+// The file is read in pieces and only the record being read is held: a value or a record beyond
+// the limits of record.h is passed over as it comes, the record refused.
 #include <cstring>
 
 #include "data/program.h"
@@ -60,37 +63,66 @@ class AdiWriter : public Writer {
 // --- Reading
 
 struct Tag {
+  // As written: in the input's data, valid until more is read, or in held once a type indicator
+  // has been read past.
   std::string_view name;
+  std::string held;
   size_t length = 0;
   bool has_length = false;
-  size_t end = 0;  // the position after '>'
 };
 
 bool name_char(char c) { return c != ':' && c != '>' && c != '<' && c != ',' && c != '{' && c != '}'; }
 
-// The tag at data[at] == '<'; false when no tag starts there.
-bool read_tag(std::string_view data, size_t at, Tag& tag) {
-  constexpr size_t kLongestName = 100, kLongestLength = 9;
-  size_t i = at + 1, n = data.size();
-  while (i < n && i - at <= kLongestName && name_char(data[i])) ++i;
-  if (i >= n || i == at + 1 || (data[i] != ':' && data[i] != '>')) return false;
-  tag.name = data.substr(at + 1, i - at - 1);
-  if (tag.name.front() == ' ' || tag.name.back() == ' ') return false;
+constexpr size_t kLongestLength = 9;
+// The most a tag's name and length take: '<', the name, ':', the digits and the byte after them.
+constexpr size_t kTagHead = 1 + kLongestName + 1 + kLongestLength + 1;
+
+// Passes over a type indicator up to its '>': false when a '<' or the end comes first, the input
+// left at that '<'. A type indicator is not held, however long: nothing of it is kept.
+bool end_of_type(InputWindow& in) {
+  for (;;) {
+    std::string_view data = in.data();
+    size_t end = data.find_first_of("<>");
+    if (end != std::string_view::npos) {
+      bool tag = data[end] == '>';
+      in.skip(end + (tag ? 1 : 0));
+      return tag;
+    }
+    in.skip(data.size());
+    if (!in.more()) return false;
+  }
+}
+
+// The tag at the start of the input, a '<': true, the input past its '>', when one starts there;
+// false, the input past the '<', when none does. A type indicator that a '<' ends leaves the input
+// at that '<' instead, which is the same: no '<' lies between the two.
+bool read_tag(InputWindow& in, Tag& tag) {
+  in.want(kTagHead);
+  std::string_view data = in.data();
+  size_t i = 1, n = data.size();
+  auto no_tag = [&in] {
+    in.skip(1);
+    return false;
+  };
+  while (i < n && i <= kLongestName && name_char(data[i])) ++i;
+  if (i >= n || i == 1 || (data[i] != ':' && data[i] != '>')) return no_tag();
+  std::string_view name = data.substr(1, i - 1);
+  if (name.front() == ' ' || name.back() == ' ') return no_tag();
   tag.has_length = data[i] == ':';
+  tag.name = name;
   if (!tag.has_length) {
-    tag.end = i + 1;
+    in.skip(i + 1);
     return true;
   }
   size_t digits = ++i;
   tag.length = 0;
   while (i < n && i - digits < kLongestLength && data[i] >= '0' && data[i] <= '9')
     tag.length = tag.length * 10 + (data[i++] - '0');
-  if (i == digits || i >= n) return false;
-  if (data[i] == ':')  // a type indicator
-    while (++i < n && data[i] != '>' && data[i] != '<') {}
-  if (i >= n || data[i] != '>') return false;
-  tag.end = i + 1;
-  return true;
+  if (i == digits || i >= n || (data[i] != ':' && data[i] != '>')) return no_tag();
+  bool typed = data[i] == ':';
+  if (typed) tag.name = tag.held.assign(name);
+  in.skip(i + 1);
+  return !typed || end_of_type(in);
 }
 
 bool valid_utf8(std::string_view s) {
@@ -113,54 +145,73 @@ void set_value(std::string& value, std::string_view bytes) {
   for (char c : bytes) text::append_utf8(value, static_cast<unsigned char>(c));  // Latin-1
 }
 
+// The tag's value into the record: false when the file ends inside it. A value beyond the limit
+// is passed over as it comes, the record refused.
+bool take_value(InputWindow& in, const Tag& tag, Record& rec) {
+  if (tag.length > kLongestValue) {
+    std::string name(tag.name);
+    to_capitals(name);
+    rec.refuse_value(name);
+    return in.pass(tag.length);
+  }
+  // The name is taken before the value is read, which may move the data it lies in.
+  Field* f = tag.length > 0 ? rec.add_within_limit() : nullptr;
+  if (f) {
+    f->name.assign(tag.name);
+    to_capitals(f->name);
+  }
+  if (!in.want(tag.length)) {
+    if (f) --rec.count;
+    return false;
+  }
+  if (f) set_value(f->value, in.data().substr(0, tag.length));
+  in.skip(tag.length);
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Writer> make_adi_writer() { return std::make_unique<AdiWriter>(); }
 
-ParseResult parse_adi(std::string_view data, const RecordSink& sink) {
+ParseResult parse_adi(InputWindow& in, const RecordSink& sink) {
   ParseResult result;
   Record rec;
-  size_t pos = 0, records = 0;
+  Tag tag;
+  size_t records = 0;
   bool cut_inside_value = false;
-  data = without_bom(data);
-  while (pos < data.size()) {
-    const void* lt = std::memchr(data.data() + pos, '<', data.size() - pos);
-    if (!lt) break;
-    size_t at = static_cast<const char*>(lt) - data.data();
-    Tag tag;
-    if (!read_tag(data, at, tag)) {
-      pos = at + 1;
-      continue;
+  in.skip_bom();
+  for (;;) {
+    std::string_view data = in.data();
+    const void* lt = std::memchr(data.data(), '<', data.size());
+    if (!lt) {
+      in.skip(data.size());
+      if (in.more()) continue;
+      break;
     }
+    in.skip(static_cast<const char*>(lt) - data.data());
+    if (!read_tag(in, tag)) continue;
     if (!tag.has_length) {
       bool eoh = is_name(tag.name, "EOH"), eor = is_name(tag.name, "EOR");
       if (eoh || eor) result.adif = true;
-      if (eor && rec.count > 0) {
+      if (eor && (rec.count > 0 || !rec.refused.empty())) {
         rec.number = ++records;
         if (!sink(rec)) return result;
       }
-      if (eoh || eor) rec.count = 0;
-      pos = tag.end;
+      if (eoh || eor) rec.restart();
       continue;
     }
     result.adif = true;
-    if (tag.length > data.size() - tag.end) {  // the file ends inside the value
+    if (!take_value(in, tag, rec)) {  // the file ends inside the value
       cut_inside_value = true;
       break;
     }
-    if (tag.length > 0) {
-      Field& f = rec.add();
-      f.name.assign(tag.name);
-      to_capitals(f.name);
-      set_value(f.value, data.substr(tag.end, tag.length));
-    }
-    pos = tag.end + tag.length;
   }
-  if (rec.count > 0 || cut_inside_value) {
+  if (rec.count > 0 || !rec.refused.empty() || cut_inside_value) {
     rec.number = ++records;
     rec.cut_off = true;
     sink(rec);
   }
+  result.error = in.error();
   return result;
 }
 

@@ -43,12 +43,13 @@ std::optional<int32_t> date_argument(std::string_view s) {
   return d;
 }
 
-// The eight files opened in start-up's order: a missing one created, damaged keys rebuilt.
-std::string open_station(data::DataFiles& f) {
+// The eight files opened in start-up's order: a missing one created, damaged keys rebuilt,
+// unless the command is to write nothing (a dry run), which takes the files as they are.
+std::string open_station(data::DataFiles& f, bool may_write = true) {
   for (files::RecordFile* file : f.files_in_opening_order()) {
     file->open();
-    if (file->error_code() == files::KEYS_MUST_BE_REBUILT) file->rebuild_keys();
-    else if (file->error_code() == files::NO_DATA_FILE) file->create();
+    if (may_write && file->error_code() == files::KEYS_MUST_BE_REBUILT) file->rebuild_keys();
+    else if (may_write && file->error_code() == files::NO_DATA_FILE) file->create();
     if (file->error_code() == files::FILE_IN_USE) return "TALVEX is running (its data files are in use)";
     if (file->error_code() != files::NO_ERROR) return "cannot open " + file->path() + ": " + file->error_text();
   }
@@ -76,24 +77,39 @@ class Progress {
   bool shown_, printed_ = false;
 };
 
-bool read_all(std::FILE* in, std::string& data) {
-  char buf[1 << 16];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) data.append(buf, n);
-  return !std::ferror(in);
-}
+// The file to import ("-" is standard input), read a piece at a time as the import asks for it.
+class FileInput : public Input {
+ public:
+  // is_open() is false, errno set, when the file cannot be opened or read at all: a directory,
+  // which only its first read would tell, is said before anything else is done.
+  explicit FileInput(const std::string& name)
+      : file_(name == "-" ? stdin : std::fopen(name.c_str(), "rb")), owned_(name != "-") {
+    struct stat st {};
+    if (file_ && fstat(fileno(file_), &st) != 0) give_up(errno);
+    else if (file_ && S_ISDIR(st.st_mode)) give_up(EISDIR);
+  }
+  ~FileInput() override {
+    if (file_ && owned_) std::fclose(file_);
+  }
+  bool is_open() const { return file_ != nullptr; }
+  size_t read(char* to, size_t size) override {
+    size_t n = std::fread(to, 1, size, file_);
+    if (n < size && std::ferror(file_) && error_.empty()) error_ = std::strerror(errno);
+    return n;
+  }
+  std::string error() const override { return error_; }
 
-// The whole input; nothing, with errno set, when it cannot be read.
-std::optional<std::string> read_input(const std::string& name) {
-  std::string data;
-  if (name == "-") return read_all(stdin, data) ? std::optional(data) : std::nullopt;
-  std::FILE* in = std::fopen(name.c_str(), "rb");
-  if (!in) return {};
-  bool ok = read_all(in, data);
-  int err = errno;
-  std::fclose(in);
-  errno = err;
-  return ok ? std::optional(data) : std::nullopt;
-}
+ private:
+  void give_up(int err) {
+    if (owned_) std::fclose(file_);
+    file_ = nullptr;
+    errno = err;
+  }
+
+  std::FILE* file_;
+  bool owned_;
+  std::string error_;
+};
 
 std::string utc_timestamp() {
   std::time_t now = std::time(nullptr);
@@ -161,14 +177,14 @@ int import_command(std::span<const char* const> args) {
     else file = a;
   }
   if (file.empty()) return usage_error("import-adif needs a FILE");
-  std::optional<std::string> data = read_input(file);
-  if (!data) return failure((file == "-" ? "standard input" : file) + ": " + std::strerror(errno));
+  FileInput input(file);
+  if (!input.is_open()) return failure((file == "-" ? "standard input" : file) + ": " + std::strerror(errno));
   Progress progress("records read");
   options.progress = std::ref(progress);
 
   data::DataFiles f(".");
-  if (std::string why = open_station(f); !why.empty()) return failure(why + "; nothing was changed");
-  ImportResult r = import_adif(f, *data, options);
+  if (std::string why = open_station(f, !options.dry_run); !why.empty()) return failure(why + "; nothing was changed");
+  ImportResult r = import_adif(f, input, options);
   progress.end();
   if (!r.error.empty())
     return failure((file == "-" ? "standard input" : file) + ": " + r.error + "; nothing was changed");

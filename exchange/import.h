@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/program.h"
+#include "exchange/format.h"
 
 namespace talvex::exchange {
 
@@ -37,12 +38,17 @@ struct ImportOptions {
   std::function<void(size_t records)> progress;
 };
 
-// Imports data (the whole file) into the open logbook of files. A contact already in the log,
+// Imports the file read from input into the open logbook of files. A contact already in the log,
 // the same callsign (as the callsign key compares them) on the same date and in the same minute,
 // is skipped. The country comes from the callsign's leading number as in the entry form, else
 // from COUNTRY when a country of that name exists; an export of this program's own names its
 // country exactly by name and division. The equipment set is taken when it exists.
-ImportResult import_adif(data::DataFiles& files, std::string_view data, const ImportOptions& options = {});
+ImportResult import_adif(data::DataFiles& files, Input& input, const ImportOptions& options = {});
+// The same over a file held whole in memory.
+inline ImportResult import_adif(data::DataFiles& files, std::string_view data, const ImportOptions& options = {}) {
+  TextInput input(data);
+  return import_adif(files, input, options);
+}
 
 // The summary as the command prints it.
 std::string summary_text(const ImportSummary& s, bool dry_run);

@@ -16,6 +16,16 @@ struct Field {
   std::string value;
 };
 
+// What the parsers take of one record. A value of more than kLongestValue bytes (far beyond the
+// largest the logbook keeps, the memo's 918 characters: at most 3,706 bytes of UTF-8 with its
+// line breaks), a name of more than kLongestName bytes or more than kMostFields fields (far more
+// than real records hold: an export of this program writes at most 44) rejects the record, and
+// what is beyond the limit is passed over unread: a record in flight never holds more than
+// kMostFields values of kLongestValue bytes, some 16 MB.
+inline constexpr size_t kLongestValue = 32 * 1024;
+inline constexpr size_t kLongestName = 100;
+inline constexpr size_t kMostFields = 500;
+
 // The parsers fill one Record again and again: its first count fields are the record's, the
 // slots beyond them are kept only so that their strings need no new memory.
 struct Record {
@@ -23,6 +33,7 @@ struct Record {
   size_t count = 0;
   size_t number = 0;     // 1 for the file's first record
   bool cut_off = false;  // the file ended inside this record
+  std::string refused;   // why the record is rejected as read (beyond the limits above); "" if not
 
   std::span<const Field> fields() const { return {slots.data(), count}; }
   // A new field at the end, its strings emptied.
@@ -32,6 +43,29 @@ struct Record {
     f.name.clear();
     f.value.clear();
     return f;
+  }
+  bool full() const { return count >= kMostFields; }
+  // A new field as add() makes it while the record has room; nullptr, the record refused, when it
+  // is full.
+  Field* add_within_limit() {
+    if (!full()) return &add();
+    refuse_field();
+    return nullptr;
+  }
+  // The record refused for a field beyond kMostFields.
+  void refuse_field() { refuse("over " + std::to_string(kMostFields) + " fields"); }
+  // The record refused for why; the first reason stands.
+  void refuse(std::string why) {
+    if (refused.empty()) refused = std::move(why);
+  }
+  // The record refused for a value of more than kLongestValue bytes in the field name.
+  void refuse_value(std::string_view name) {
+    refuse(std::string(name) + " is over " + std::to_string(kLongestValue) + " bytes");
+  }
+  // Empty for the next record.
+  void restart() {
+    count = 0;
+    refused.clear();
   }
 };
 

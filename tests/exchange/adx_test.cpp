@@ -64,6 +64,94 @@ TEST(AdxReader, EndsAtTheCutAndOnBrokenXml) {
   EXPECT_TRUE(other.records.empty());
 }
 
+// Expat takes the pieces as they come; the choice of the form looks through them as far as it
+// must.
+TEST(AdxReader, ReadsTheSameRecordsWhateverThePieces) {
+  const std::string notes(30'000, 'n');
+  const std::string records =
+      "<RECORD><CALL>LA1ABC</CALL><NAME>Bjørn &amp; &#x3A9;</NAME><!-- a note --><NOTES><![CDATA[<b>" + notes +
+      "</b>]]></NOTES><APP PROGRAMID=\"talvex\" FIELDNAME=\"qsb\" TYPE=\"B\">Y</APP></RECORD>"
+      "<RECORD><CALL>SV1AB</CALL><QTH>Αθήνα</QTH></RECORD>";
+  const std::vector<std::string> want = {"CALL=LA1ABC|NAME=Bjørn & Ω|NOTES=<b>" + notes + "</b>|APP_TALVEX_QSB=Y",
+                                         "CALL=SV1AB|QTH=Αθήνα", "CALL=DE2F|NAME=An"};
+  for (std::string file : {std::string("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ADX><RECORDS>"),
+                           std::string("\xEF\xBB\xBF \r\n\t\n<ADX>\n<RECORDS>")}) {
+    file += records + "<RECORD><CALL>DE2F</CALL><NAME>An";
+    testing::Parsed whole = parse_with(parse_adif, file);
+    EXPECT_EQ(whole.records, want);
+    EXPECT_EQ(whole.cut_off, std::vector<size_t>{3});
+    for (size_t piece : {1, 2, 3, 5, 64, 4096}) {
+      testing::Parsed p = testing::parse_in_pieces(parse_adif, file, piece);
+      EXPECT_EQ(p.records, whole.records) << piece;
+      EXPECT_TRUE(p == whole) << piece;
+    }
+  }
+}
+
+TEST(AdxReader, RefusesARecordBeyondTheLimitsAndReadsOn) {
+  auto fields = [](size_t n) { return testing::repeated(n, "<F>x</F>"); };
+  const std::string next = "<RECORD><CALL>NEXT</CALL></RECORD>";
+  struct Case {
+    const char* what;
+    std::string record;
+    std::vector<std::string> refused;
+    size_t fields;
+  };
+  const Case cases[] = {
+      {"a value as long as the limit", "<NOTES>" + std::string(kLongestValue, 'x') + "</NOTES>", {}, 1},
+      {"a longer value, in text and entities",
+       "<notes>" + std::string(kLongestValue, 'x') + "&amp;</notes><CALL>ABC</CALL>",
+       {"1: NOTES is over 32768 bytes"},
+       1},
+      {"as many fields as the limit", fields(kMostFields), {}, kMostFields},
+      {"one field more", fields(kMostFields + 1), {"1: over 500 fields"}, kMostFields},
+      {"empty fields, which count for nothing", fields(kMostFields) + testing::repeated(1000, "<E/>"), {}, kMostFields},
+      {"a name as long as the limit",
+       "<USERDEF FIELDNAME=\"" + std::string(kLongestName, 'u') + "\">1</USERDEF>",
+       {},
+       1},
+      {"a longer name",
+       "<APP PROGRAMID=\"P\" FIELDNAME=\"" + std::string(kLongestName, 'a') + "\">1</APP><CALL>A</CALL>",
+       {"1: a field name is over 100 bytes"},
+       1},
+      {"a longer name of an empty field, which is left out",
+       "<USERDEF FIELDNAME=\"" + std::string(kLongestName + 1, 'u') + "\"/><CALL>A</CALL>",
+       {},
+       1},
+  };
+  for (const Case& c : cases) {
+    testing::Parsed p = parse_with(parse_adx, adx("<RECORD>" + c.record + "</RECORD>" + next));
+    EXPECT_EQ(p.result.error, "") << c.what;
+    EXPECT_EQ(p.refused, c.refused) << c.what;
+    ASSERT_EQ(p.records.size(), 2u) << c.what;
+    EXPECT_EQ(testing::field_count(p.records[0]), c.fields) << c.what;
+    EXPECT_EQ(p.records[1], "CALL=NEXT") << c.what;
+  }
+}
+
+// What expat holds of markup it has not seen the end of, of open elements and of names is
+// bounded: beyond it the file is refused, not read on into the machine's memory.
+TEST(AdxReader, RefusesMarkupWithoutEnd) {
+  std::string names;
+  for (size_t i = 0; i < 1'000'000; ++i) names += "<n" + std::to_string(i) + "/>";
+  struct Case {
+    const char* what;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"a tag", "<RECORD><APP PROGRAMID=\"" + std::string(20 << 20, 'p') + "\">1</APP></RECORD>"},
+      {"a comment", "<!--" + std::string(20 << 20, 'c') + "-->"},
+      {"nesting", testing::repeated(1'000'000, "<a>")},
+      {"names", names},
+  };
+  for (const Case& c : cases) {
+    testing::Parsed p = parse_with(parse_adx, adx(c.data));
+    EXPECT_NE(p.result.error.find("over 16 MiB of markup held at once"), std::string::npos)
+        << c.what << ": " << p.result.error;
+    EXPECT_TRUE(p.records.empty()) << c.what;
+  }
+}
+
 TEST(AdxWriter, KeepsTheTextInIntlTwinsAndEscapesWhatXmlCannotHold) {
   auto w = make_writer(Format::ADX);
   std::string out;
