@@ -2,6 +2,7 @@
 // input from given bytes and its output collected in files beside the station.
 #pragma once
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,16 +24,23 @@ class TalvexCommand {
  public:
   explicit TalvexCommand(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
-  // Starts talvex with args; returns its process id. stderr_fd: its standard error, when not the
-  // file.
-  pid_t start(const std::vector<std::string>& args, const std::string& input = "", int stderr_fd = -1) {
+  // The address space (RLIMIT_AS) of each program started from now on; 0 for no limit.
+  void limit_address_space(rlim_t bytes) { address_space_ = bytes; }
+
+  // Starts talvex with args; returns its process id. stderr_fd, stdin_fd: its standard error and
+  // input, when not the files.
+  pid_t start(const std::vector<std::string>& args, const std::string& input = "", int stderr_fd = -1,
+              int stdin_fd = -1) {
     std::ofstream(path("stdin"), std::ios::binary) << input;
     std::vector<std::string> argv = {TALVEX_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(126);
-      redirect(path("stdin"), O_RDONLY, STDIN_FILENO);
+      rlimit limit{address_space_, address_space_};
+      if (address_space_ > 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+      if (stdin_fd >= 0) dup2(stdin_fd, STDIN_FILENO);
+      else redirect(path("stdin"), O_RDONLY, STDIN_FILENO);
       redirect(path("stdout"), O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
       if (stderr_fd >= 0) dup2(stderr_fd, STDERR_FILENO);
       else redirect(path("stderr"), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
@@ -65,6 +73,7 @@ class TalvexCommand {
   }
 
   std::filesystem::path dir_;
+  rlim_t address_space_ = 0;
 };
 
 }  // namespace talvex::exchange::testing
