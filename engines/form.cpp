@@ -78,14 +78,19 @@ bool FormRun::complete_last() {
   if (key() == keys::kNone) next(last_field());  // ends an accept pass here
   bool written = form_.on_write ? form_.on_write(*this) : write_by_action();
   if (!written) {
-    if (p.FILES.error_code() == files::DUPLICATE_KEY) {
+    bool duplicate = p.FILES.error_code() == files::DUPLICATE_KEY;
+    if (!duplicate) {
+      bool request = p.ACTION >= data::ADD && p.ACTION <= data::DELETE;
+      std::string failure = request ? form_.write_failure[p.ACTION - data::ADD] : "";
+      p.con.stop_dialog(failure_text(p.FILES.error_text(), failure));
+    }
+    // A record that was not added or changed stays in the form as typed, to be written again
+    // once the cause is gone (a full disk given room) or left with Esc.
+    if (duplicate || p.ACTION == data::ADD || p.ACTION == data::CHANGE) {
       message(p.FILES.error_text());
       next(2);
       return false;
     }
-    bool request = p.ACTION >= data::ADD && p.ACTION <= data::DELETE;
-    std::string failure = request ? form_.write_failure[p.ACTION - data::ADD] : "";
-    p.con.stop_dialog(failure_text(p.FILES.error_text(), failure));
   }
   p.ACTION = data::DONE;
   return true;

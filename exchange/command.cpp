@@ -41,12 +41,13 @@ std::optional<int32_t> date_argument(std::string_view s) {
   return d;
 }
 
-// The eight files opened in start-up's order: a missing one created, damaged keys rebuilt.
-std::string open_station(data::DataFiles& f) {
+// The eight files opened in start-up's order: a missing one created, damaged keys rebuilt,
+// unless the command is to write nothing (a dry run), which takes the files as they are.
+std::string open_station(data::DataFiles& f, bool may_write = true) {
   for (files::RecordFile* file : f.files_in_opening_order()) {
     file->open();
-    if (file->error_code() == files::KEYS_MUST_BE_REBUILT) file->rebuild_keys();
-    else if (file->error_code() == files::NO_DATA_FILE) file->create();
+    if (may_write && file->error_code() == files::KEYS_MUST_BE_REBUILT) file->rebuild_keys();
+    else if (may_write && file->error_code() == files::NO_DATA_FILE) file->create();
     if (file->error_code() == files::FILE_IN_USE) return "TALVEX is running (its data files are in use)";
     if (file->error_code() != files::NO_ERROR) return "cannot open " + file->path() + ": " + file->error_text();
   }
@@ -202,7 +203,7 @@ int import_command(std::span<const char* const> args) {
   options.progress = std::ref(progress);
 
   data::DataFiles f(".");
-  if (std::string why = open_station(f); !why.empty()) return failure(why + "; nothing was changed");
+  if (std::string why = open_station(f, !options.dry_run); !why.empty()) return failure(why + "; nothing was changed");
   ImportResult r = import_adif(f, *data, options);
   progress.end();
   if (!r.error.empty())

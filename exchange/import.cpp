@@ -35,24 +35,26 @@ class Duplicates {
  public:
   explicit Duplicates(data::LogFile& log) : log_(log), log_was_empty_(log.count() == 0) {}
 
-  bool seen(const data::LogRecord& c) {
+  // failed: a read of the log failed (anything but its end), its error set; the import ends.
+  enum class Seen { NEW, DUPLICATE, FAILED };
+  Seen seen(const data::LogRecord& c) {
     std::string key = key_text(c.CALLSIGN) + "/" + std::to_string(c.DATE) + "/" + std::to_string(minute_of(c.START_TIME));
-    if (!added_.insert(std::move(key)).second) return true;
-    return !log_was_empty_ && in_log(c);
+    if (!added_.insert(std::move(key)).second) return Seen::DUPLICATE;
+    return log_was_empty_ ? Seen::NEW : in_log(c);
   }
 
  private:
   // The callsign's run of LOG:CALLSIGN_KY, read along.
-  bool in_log(const data::LogRecord& c) {
+  Seen in_log(const data::LogRecord& c) {
     const std::string wanted = key_text(c.CALLSIGN);
     log_.CALLSIGN = c.CALLSIGN;
     log_.QSO_ID = 0;
     log_.set_position_from_buffer(log_.CALLSIGN_KY);
     for (log_.next(); log_.error_code() == 0; log_.next()) {
-      if (key_text(log_.CALLSIGN) != wanted) return false;
-      if (log_.DATE == c.DATE && minute_of(log_.START_TIME) == minute_of(c.START_TIME)) return true;
+      if (key_text(log_.CALLSIGN) != wanted) return Seen::NEW;
+      if (log_.DATE == c.DATE && minute_of(log_.START_TIME) == minute_of(c.START_TIME)) return Seen::DUPLICATE;
     }
-    return false;
+    return log_.error_code() == files::RECORD_NOT_AVAILABLE ? Seen::NEW : Seen::FAILED;
   }
 
   data::LogFile& log_;
@@ -60,10 +62,12 @@ class Duplicates {
   std::unordered_set<std::string> added_;
 };
 
+// The highest QSO number, 0 for an empty log; -1 when the log could not be read (error set).
 int32_t highest_qso(data::LogFile& log) {
   log.set_position(log.QSOID_KY);
   log.previous();
-  return log.error_code() == 0 ? log.QSO_ID : 0;
+  if (log.error_code() == files::RECORD_NOT_AVAILABLE) return 0;
+  return log.error_code() == 0 ? log.QSO_ID : -1;
 }
 
 // The country file's answers, each asked of the file once: nothing writes the countries during
@@ -156,26 +160,31 @@ class Importer {
     if (rec.cut_off) return reject(rec, "the file ends inside the record");
     Draft d = import_fields(rec, blank_);
     if (!d.reject.empty()) return reject(rec, d.reject);
-    if (duplicates_.seen(d.log)) {
-      ++summary_.duplicates;
-      return;
+    switch (duplicates_.seen(d.log)) {
+      case Duplicates::Seen::NEW: break;
+      case Duplicates::Seen::DUPLICATE: ++summary_.duplicates; return;
+      case Duplicates::Seen::FAILED: return fail();
     }
     d.log.COU_ID = countries_.of(d);
     if (d.log.COU_ID == 0 && !d.country.empty()) d.dropped.emplace_back("COUNTRY");
     settle_equipment(f_.EQU, d);
-    if (next_qso_ == 0) next_qso_ = highest_qso(f_.LOG) + 1;
+    if (next_qso_ == 0 && (next_qso_ = highest_qso(f_.LOG) + 1) == 0) return fail();
     if (next_qso_ > kHighestQso) return reject(rec, "QSO numbers beyond 9999999");
     d.log.QSO_ID = next_qso_++;
-    static_cast<data::LogRecord&>(f_.LOG) = d.log;
-    f_.LOG.add();
-    if (f_.LOG.error_code() != 0) {
-      error_ = f_.LOG.path() + ": " + f_.LOG.error_text();
-      return;
+    // A dry run adds nothing: the contacts it counts are told apart by the duplicates' memory
+    // and numbered by next_qso_ alone, as the real import would add them.
+    if (!options_.dry_run) {
+      static_cast<data::LogRecord&>(f_.LOG) = d.log;
+      f_.LOG.add();
+      if (f_.LOG.error_code() != 0) return fail();
     }
     ++summary_.imported;
     for (const std::string& n : d.dropped) ++summary_.dropped[n];
     for (const std::string& n : d.cut) ++summary_.cut[n];
   }
+
+  // The logbook's error ends the import.
+  void fail() { error_ = f_.LOG.path() + ": " + f_.LOG.error_text(); }
 
   void reject(const Record& rec, std::string reason) { summary_.rejected.push_back({rec.number, std::move(reason)}); }
 
@@ -191,18 +200,27 @@ class Importer {
 
 }  // namespace
 
+// The batch holds every add; should SQLite end it by itself (a full disk while a read spills the
+// cache), every later operation of the log fails with that error, so nothing lands outside it
+// and the import ends there. A dry run writes nothing and so opens no batch.
 ImportResult import_adif(data::DataFiles& files, std::string_view data, const ImportOptions& options) {
+  auto log_error = [&files] { return files.LOG.path() + ": " + files.LOG.error_text(); };
+  if (!options.dry_run) {
+    files.LOG.begin();
+    if (files.LOG.error_code() != 0) return {log_error(), {}};
+  }
   Importer importer(files, options);
-  files.LOG.begin();
   ParseResult parsed = parse_adif(data, [&](const Record& rec) { return importer.take(rec); });
   std::string error = importer.error();
   if (error.empty() && !parsed.adif) error = "not an ADIF file";
   if (error.empty() && !parsed.error.empty()) error = parsed.error;
-  if (!error.empty() || options.dry_run) {
-    files.LOG.rollback();
-  } else {
-    files.LOG.commit();
-    if (files.LOG.error_code() != 0) error = files.LOG.path() + ": " + files.LOG.error_text();
+  if (!options.dry_run) {
+    if (!error.empty()) {
+      files.LOG.rollback();
+    } else {
+      files.LOG.commit();
+      if (files.LOG.error_code() != 0) error = log_error();
+    }
   }
   return {error, error.empty() ? std::move(importer.summary()) : ImportSummary{}};
 }
