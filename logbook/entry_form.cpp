@@ -5,6 +5,7 @@
 // F2 (end time, UPDLOG_Q) and F3 (memo, UPDLOG_M) in every field.
 #include "logbook/entry_form.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ bool read(files::RecordFile& file, const files::Key& key) {
   return file.error_code() == 0;
 }
 
-// A new contact: today's date, the UTC time in both times, the own callsign last confirmed (or
+// A new contact: the UTC date and time in its date and both times, the own callsign last confirmed (or
 // the station's), and the station's default mode, equipment and QSL text.
 void preset_new_contact(FormRun& run) {
   data::Program& p = run.p;
@@ -51,8 +52,10 @@ void preset_new_contact(FormRun& run) {
   if (text::clip(p.SYS.CREATE_MODE) == "RealTime") run.next(updlog::CALLSIGN);
   p.COU.clear();
   p.FRQ.clear();
-  p.LOG.DATE = p.con.today();
-  p.LOG.START_TIME = logbook::utc_now(p);
+  // The date of the contact is the UTC date of its start, as its times are UTC.
+  logbook::UtcMoment now = logbook::utc_moment(p.con.today(), p.con.clock(), p.SYS.UTC_LOCAL);
+  p.LOG.DATE = now.date;
+  p.LOG.START_TIME = now.time;
   p.LOG.END_TIME = p.LOG.START_TIME;
   data::read_iota(p, p.LOG.IOT_ID);
   p.LOG.MYCALL = blank(p.MEM.LAST_MYCALL) ? p.SYS.CALLSIGN : p.MEM.LAST_MYCALL;
@@ -75,9 +78,9 @@ void read_behind_displays(data::Program& p) {
 }
 
 // Field 6: shows the earlier contact while the pause message waits, then the new contact.
-void callsign_completed(FormRun& run) {
+void callsign_completed(FormRun& run, logbook::Recalled& recalled) {
   if (!run.changed()) return;
-  logbook::complete_callsign(run.p, [&run] {
+  logbook::complete_callsign(run.p, recalled, [&run] {
     run.show_all();
     MSG(run.p, kWorkedBefore);
   });
@@ -183,7 +186,8 @@ engines::Form entry_form(data::Program& p) {
       time_field(7, 56, p.LOG.START_TIME).number(updlog::START_TIME).label(7, 50, "From:").help("LOGSTIME"),
       time_field(7, 69, p.LOG.END_TIME).number(updlog::END_TIME).label(7, 65, "To:").help("LOGETIME"),
       string_field(9, 15, p.LOG.CALLSIGN, 13).number(updlog::CALLSIGN).label(9, 4, "Callsign.:")
-          .help("LOGCALLS").then(callsign_completed),
+          .help("LOGCALLS")
+          .then([recalled = std::make_shared<logbook::Recalled>()](FormRun& run) { callsign_completed(run, *recalled); }),
       string_field(9, 53, p.LOG.OPERATOR, 25).number(updlog::OPERATOR).label(9, 41, "Operator..:").help("LOGOPERA"),
       string_field(10, 15, p.LOG.ADDRESS, 25).number(updlog::ADDRESS).label(10, 4, "Address..:").help("LOGADDRE"),
       string_field(10, 53, p.LOG.PROVINCE, 25).number(updlog::PROVINCE).label(10, 41, "Prov/State:").help("LOGPROVI"),
