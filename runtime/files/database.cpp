@@ -376,8 +376,28 @@ bool Database::forget_indexes() {
 // The keys, and the version that says in which key order they were built.
 bool Database::create_indexes() {
   for (const auto& k : def_.keys)
-    if (!exec(index_sql(def_, k))) return false;
+    if (!exec(index_sql(def_, k))) {
+      if (k.unique && session_.error_code() == DUPLICATE_KEY) name_duplicates(k);
+      return false;
+    }
   return exec("PRAGMA user_version = " + std::to_string(STORAGE_VERSION));
+}
+
+// A unique key that cannot be built because two records have one value of it (two values the
+// key order now takes as one, such as two spellings of a name in another letter case): which
+// key, and the first two such records, so that the operator can tell them apart.
+void Database::name_duplicates(const KeyDef& key) {
+  std::string components;
+  for (int c : key.components) components += (components.empty() ? "" : ", ") + sql_name(def_.fields[c].name);
+  std::string sql = "SELECT min(RECNO), max(RECNO) FROM " + sql_name(def_.name) + " GROUP BY " + components +
+                    " HAVING count(*) > 1 LIMIT 1";
+  sqlite3_stmt* st = nullptr;
+  std::string which;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    which = " OF RECORDS " + std::to_string(sqlite3_column_int64(st, 0)) + " AND " +
+            std::to_string(sqlite3_column_int64(st, 1));
+  sqlite3_finalize(st);
+  session_.set_error(DUPLICATE_KEY, std::string(error_text_of(DUPLICATE_KEY)) + ": " + key.name + which);
 }
 
 int Database::storage_version() {

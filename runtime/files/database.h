@@ -79,6 +79,7 @@ class Database {
   bool drop_indexes();
   bool forget_indexes();
   bool create_indexes();
+  void name_duplicates(const KeyDef& key);
   bool in_savepoint(bool (Database::*work)());
   bool in_savepoint_past_damaged_keys(bool (Database::*work)());
   bool rebuild_work();

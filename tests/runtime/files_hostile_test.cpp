@@ -147,5 +147,30 @@ TEST_F(Hostile, DamageFoundByAReadIsToldByWhereItLies) {
   }
 }
 
+// Keys of an older key order, in which É and é were two values: the rebuild of a unique key that
+// now finds them one names the key and the records, and leaves the file as it was.
+TEST_F(FilesTest, ARebuildThatFindsTwoEntriesNowEqualNamesThemAndChangesNothing) {
+  auto& myc = files.MYC;
+  myc.close();
+  std::vector<std::string> before;
+  {
+    RawDb db(station.file("MYCALL"));
+    ASSERT_EQ(db.exec("DROP INDEX CALLSIGN_KY; INSERT INTO MYCALL (CALLSIGN) VALUES ('LA1É'), ('LA2X'), ('la1é'); "
+                      "CREATE UNIQUE INDEX CALLSIGN_KY ON MYCALL (CALLSIGN COLLATE BINARY); PRAGMA user_version = 2"),
+              "");
+    before = db.rows("SELECT * FROM sqlite_schema");
+  }
+  myc.open();
+  ASSERT_EQ(myc.error_code(), KEYS_MUST_BE_REBUILT) << myc.error_text();
+  myc.rebuild_keys();
+  EXPECT_EQ(myc.error_code(), DUPLICATE_KEY);
+  EXPECT_EQ(myc.error_text(), "CREATES DUPLICATE KEY: CALLSIGN_KY OF RECORDS 1 AND 3");
+  myc.close();
+  RawDb db(station.file("MYCALL"));
+  EXPECT_EQ(db.rows("SELECT * FROM sqlite_schema"), before);
+  EXPECT_EQ(db.value("PRAGMA user_version"), "2");
+  EXPECT_EQ(db.value("SELECT count(*) FROM MYCALL"), "3");
+}
+
 }  // namespace
 }  // namespace talvex::files::testing
