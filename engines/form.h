@@ -45,8 +45,9 @@ class FormField {
   // Refused with "CREATES DUPLICATE ENTRY!" and the cursor on field 2 when storing the buffer
   // would repeat an entry of a unique key (the record being changed does not count).
   FormField& unique(files::RecordFile& file, const files::Key& key);
-  // Numbers: refused with a beep outside lo..hi (inclusive).
-  FormField& range(int64_t lo, int64_t hi);
+  // Numbers: refused with a beep outside lo..hi (inclusive), and why on the message line when
+  // it is given.
+  FormField& range(int64_t lo, int64_t hi, std::string why = {});
   // Refused with a beep when the value (trailing blanks removed) is none of these.
   FormField& one_of(std::vector<std::string> values);
   // When found() is false, table is called as a lookup (ACTION 4, the form's own ACTION kept

@@ -95,10 +95,11 @@ FormField& FormField::unique(files::RecordFile& file, const files::Key& key) {
   });
 }
 
-FormField& FormField::range(int64_t lo, int64_t hi) {
-  return check([number = number_, lo, hi](FormRun& run) {
+FormField& FormField::range(int64_t lo, int64_t hi, std::string why) {
+  return check([number = number_, lo, hi, why = std::move(why)](FormRun& run) {
     int64_t v = number();
     if (v >= lo && v <= hi) return true;
+    if (!why.empty()) run.message(why);
     run.refuse();
     return false;
   });

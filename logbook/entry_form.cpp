@@ -34,6 +34,7 @@ constexpr int32_t kHighestQsoId = 9999999;  // what seven digits show
 constexpr const char* kFooter = "Ctrl-Enter = Accept, Ctrl-Esc = Abort, F2 = End QSO time, F3 = Memo.";
 constexpr const char* kWorkedBefore = "Pause: This callsign has been worked before (last QSO displayed now)!";
 constexpr const char* kNoFrequency = "ERROR: Frequency or Channel must be filled out!";
+constexpr const char* kQsoIdRange = "QSO ID MUST BE 1 TO 9999999!";
 
 const std::vector<std::string> kNoYes{"No", "Yes"};
 
@@ -181,7 +182,7 @@ engines::Form entry_form(data::Program& p) {
     f.frame.texts.push_back(t);
   f.fields = {
       number_field(7, 15, p.LOG.QSO_ID, kQsoId).number(updlog::QSO_ID).label(7, 4, "QSO Id...:")
-          .help("LOGQSOID").range(1, kHighestQsoId).unique(p.LOG, p.LOG.QSOID_KY),
+          .help("LOGQSOID").range(1, kHighestQsoId, kQsoIdRange).unique(p.LOG, p.LOG.QSOID_KY),
       date_field(7, 36, p.LOG.DATE).number(updlog::DATE).label(7, 30, "Date:").help("LOGDATE"),
       time_field(7, 56, p.LOG.START_TIME).number(updlog::START_TIME).label(7, 50, "From:").help("LOGSTIME"),
       time_field(7, 69, p.LOG.END_TIME).number(updlog::END_TIME).label(7, 65, "To:").help("LOGETIME"),

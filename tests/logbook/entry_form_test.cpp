@@ -446,6 +446,17 @@ TEST_P(EntryPresets, NewContact) {
 INSTANTIATE_TEST_SUITE_P(Logbook, EntryPresets, ::testing::ValuesIn(kPresets),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// QSO number 0 is refused with the beep and the reason on the message line.
+TEST_F(EntryForm, QsoNumberZeroSaysWhy) {
+  p.SYS.CREATE_MODE = text::fit("BackLog", 8);
+  add(1);
+  script.type("0").key(kEnter);
+  expect_message_line("QSO ID MUST BE 1 TO 9999999!");
+  script.expect_cursor(7, 15).key(kCtrlEsc);
+  run();
+  EXPECT_EQ(script.tones().size(), 1u);
+}
+
 // ---- The country a new contact's callsign gives.
 
 struct CountryCase {
