@@ -101,6 +101,10 @@ void run_form(Program& p, const Form& form) {
   console::Layout layout(w.window(), form.frame.tag);
   if (form.field_colours) layout.field_colours(form.field_colours->first, form.field_colours->second);
   FormRun run(p, form, layout);
+  layout.on_refused([&](std::string_view expected) {
+    run.message(text::centre(expected, 30));
+    layout.show_displays();
+  });
   run.build(w.window());
   if (form.on_open) form.on_open(run);
   layout.show_all();

@@ -67,6 +67,8 @@ class FormField {
  private:
   friend class FormRun;
   friend FormField string_field(int, int, std::string&, int, int);
+  friend FormField capitals_field(int, int, std::string&, int);
+  friend FormField frequency_field(int, int, console::IntRef, console::NumberPicture);
   friend FormField number_field(int, int, console::IntRef, console::NumberPicture);
   friend FormField date_field(int, int, int32_t&);
   friend FormField time_field(int, int, int32_t&);
@@ -90,6 +92,12 @@ class FormField {
 
 // A STRING(n) shown in width columns (0 = n), scrolling sideways.
 FormField string_field(int row, int col, std::string& var, int n, int width = 0);
+// A string field whose letters are typed as capitals: callsigns.
+FormField capitals_field(int row, int col, std::string& var, int n);
+// A frequency in MHz that also takes a decimal comma and kHz (console::bind_frequency); a text
+// it refuses puts kFrequencyExpected on the message line.
+inline constexpr const char* kFrequencyExpected = "FREQUENCY AS 27.555 OR 27555!";
+FormField frequency_field(int row, int col, console::IntRef var, console::NumberPicture picture);
 FormField number_field(int row, int col, console::IntRef var, console::NumberPicture picture);
 FormField date_field(int row, int col, int32_t& var);  // yyyy/mm/dd
 FormField time_field(int row, int col, int32_t& var);  // hh:mm

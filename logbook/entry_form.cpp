@@ -186,7 +186,7 @@ engines::Form entry_form(data::Program& p) {
       date_field(7, 36, p.LOG.DATE).number(updlog::DATE).label(7, 30, "Date:").help("LOGDATE"),
       time_field(7, 56, p.LOG.START_TIME).number(updlog::START_TIME).label(7, 50, "From:").help("LOGSTIME"),
       time_field(7, 69, p.LOG.END_TIME).number(updlog::END_TIME).label(7, 65, "To:").help("LOGETIME"),
-      string_field(9, 15, p.LOG.CALLSIGN, 13).number(updlog::CALLSIGN).label(9, 4, "Callsign.:")
+      engines::capitals_field(9, 15, p.LOG.CALLSIGN, 13).number(updlog::CALLSIGN).label(9, 4, "Callsign.:")
           .help("LOGCALLS")
           .then([recalled = std::make_shared<logbook::Recalled>()](FormRun& run) { callsign_completed(run, *recalled); }),
       string_field(9, 53, p.LOG.OPERATOR, 25).number(updlog::OPERATOR).label(9, 41, "Operator..:").help("LOGOPERA"),
@@ -212,14 +212,14 @@ engines::Form entry_form(data::Program& p) {
                     return read(p.IOT, p.IOT.ID_KY);
                   },
                   TBLIOT2, [&p] { p.LOG.IOT_ID = p.IOT.ID; }),
-      string_field(15, 15, p.LOG.MYCALL, 13).number(updlog::MYCALL).label(15, 4, "Mycall...:").help("LOGMYCAL")
+      engines::capitals_field(15, 15, p.LOG.MYCALL, 13).number(updlog::MYCALL).label(15, 4, "Mycall...:").help("LOGMYCAL")
           .lookup([&p] {
                     p.MYC.CALLSIGN = p.LOG.MYCALL;
                     return read(p.MYC, p.MYC.CALLSIGN_KY);
                   },
                   TBLMYC, [&p] { p.LOG.MYCALL = p.MYC.CALLSIGN; })
           .then([&p](FormRun&) { p.MEM.LAST_MYCALL = p.LOG.MYCALL; }),
-      number_field(15, 36, p.LOG.FREQUENCY, kFrequency).number(updlog::FREQUENCY).label(15, 30, "Freq:")
+      engines::frequency_field(15, 36, p.LOG.FREQUENCY, kFrequency).number(updlog::FREQUENCY).label(15, 30, "Freq:")
           .help("LOGFREQU").then(frequency_completed),
       number_field(15, 73, p.FRQ.CHANNEL, kChannel).number(updlog::CHANNEL).label(15, 69, "Ch:").help("FRQCHANN")
           .then(channel_completed),

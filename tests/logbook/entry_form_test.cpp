@@ -129,6 +129,37 @@ const Scenario kScenarios[] = {
        EXPECT_EQ(p.LOG.QSB + p.LOG.QRM + p.LOG.QRN, "No No No ");
        EXPECT_TRUE(text::trim(p.LOG.MEMO).empty());
      }},
+    {"CallsignsTypedInCapitalsAndTheFrequencyInKilohertz", [](auto& t) { t.add(1); },
+     [](auto& t, auto& s) {
+       s.type("la1abc").key(kEnter).expect_text(9, 15, fit13("LA1ABC"));
+       t.tabs(8);
+       s.type("la9xyz").key(kEnter).expect_text(15, 15, fit13("LA9XYZ"));
+       s.type("27185").key(kEnter).expect_text(15, 36, "27.185").expect_text(15, 73, "  19");
+       s.key(kCtrlEnter);
+     },
+     true,
+     [](auto& t, auto& p) {
+       ASSERT_TRUE(t.read_contact(1));
+       EXPECT_EQ(p.LOG.CALLSIGN, fit13("LA1ABC"));
+       EXPECT_EQ(p.LOG.MYCALL, fit13("LA9XYZ"));
+       EXPECT_EQ(p.LOG.FREQUENCY, 27185);
+     }},
+    {"FrequencyWithADecimalComma", [](auto& t) { t.add(1); },
+     [](auto& t, auto& s) {
+       s.type("LA1ABC").key(kEnter);
+       t.tabs(9);
+       s.type("27,185").key(kEnter).expect_text(15, 36, "27.185").key(kCtrlEnter);
+     },
+     true, [](auto& t, auto& p) { ASSERT_TRUE(t.read_contact(1)); EXPECT_EQ(p.LOG.FREQUENCY, 27185); }},
+    {"FrequencyRefusedSaysWhatItTakes", [](auto& t) { t.add(1); },
+     [](auto& t, auto& s) {
+       s.type("LA1ABC").key(kEnter);
+       t.tabs(9);
+       s.type("2.5555").key(kEnter);
+       t.expect_message_line("FREQUENCY AS 27.555 OR 27555!");
+       s.expect_text(15, 36, "2.5555").key(kCtrlEsc);  // still in the field, as typed
+     },
+     false},
     // Frequency and channel.
     {"ChannelGivesFrequency", [](auto& t) { t.add(1); },
      [](auto& t, auto& s) {
