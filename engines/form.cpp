@@ -76,6 +76,10 @@ void FormRun::complete_data(int n) {
 
 bool FormRun::complete_last() {
   if (key() == keys::kNone) next(last_field());  // ends an accept pass here
+  if (form_.before_write && !form_.before_write(*this)) {
+    next(2);
+    return false;
+  }
   bool written = form_.on_write ? form_.on_write(*this) : write_by_action();
   if (!written) {
     bool duplicate = p.FILES.error_code() == files::DUPLICATE_KEY;

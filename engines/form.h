@@ -138,6 +138,9 @@ struct Form {
   // Replaces the write of the last field. Returns false when it failed, the error state of the
   // record-file layer then telling why.
   std::function<bool(FormRun&)> on_write{};
+  // Runs before the write of the last field; false: nothing is written and editing goes back to
+  // the first data field (the operator declined a warning).
+  std::function<bool(FormRun&)> before_write{};
 };
 
 // Runs the form until it is written or abandoned.

@@ -168,6 +168,20 @@ void qsl_completed(FormRun& run) {
   run.show(updlog::QSL_TEXT);
 }
 
+// A new contact with a callsign already logged in the same minute is most often the same
+// contact saved twice: the operator is asked before it is written.
+bool confirm_not_logged_twice(FormRun& run) {
+  data::Program& p = run.p;
+  if (p.ACTION != data::ADD) return true;
+  const data::LogRecord contact = p.LOG;
+  int32_t earlier = logbook::logged_in_the_same_minute(p, contact);
+  static_cast<data::LogRecord&>(p.LOG) = contact;
+  p.LOG.read(0);  // a new contact has no current record
+  if (earlier == 0) return true;
+  return ask(p, std::string(text::clip(contact.CALLSIGN)) + " worked this minute, QSO " + std::to_string(earlier) +
+                    ". Save again? Enter=Yes Esc=No");
+}
+
 engines::Form entry_form(data::Program& p) {
   using engines::choice_field, engines::date_field, engines::number_field, engines::string_field,
       engines::time_field;
@@ -257,6 +271,7 @@ engines::Form entry_form(data::Program& p) {
                run.show(updlog::END_TIME);
              }},
             {keys::F(3), [](FormRun& run) { UPDLOG_M(run.p); }}};
+  f.before_write = confirm_not_logged_twice;
   f.on_open = [](FormRun& run) {
     if (run.p.ACTION == data::ADD) preset_new_contact(run);
     else read_behind_displays(run.p);

@@ -6,6 +6,7 @@
 
 #include "data/lookups.h"
 #include "runtime/console/console.h"
+#include "runtime/files/key_order.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
 
@@ -95,13 +96,26 @@ bool country_from_callsign(data::DataFiles& p) {
 // entry before the run's end: one seek past it and one read back, however often the callsign
 // was worked, where reading the run forward from its start costs a read per contact.
 bool find_latest_contact(data::Program& p, std::string_view callsign) {
-  const std::string wanted = text::upper(text::clip(callsign));
-  if (text::trim(wanted).empty()) return false;  // no callsign: no earlier contact to recall
-  p.LOG.CALLSIGN = text::fit(wanted, p.LOG.CALLSIGN.size());
+  const std::u32string wanted = files::key_value(callsign);
+  if (wanted.empty()) return false;  // no callsign: no earlier contact to recall
+  p.LOG.CALLSIGN = text::fit(callsign, p.LOG.CALLSIGN.size());
   p.LOG.QSO_ID = std::numeric_limits<int32_t>::max();
   p.LOG.set_position_from_buffer(p.LOG.CALLSIGN_KY);
   p.LOG.previous();
-  return p.LOG.error_code() == 0 && text::upper(text::clip(p.LOG.CALLSIGN)) == wanted;
+  return p.LOG.error_code() == 0 && files::key_value(p.LOG.CALLSIGN) == wanted;
+}
+
+int32_t logged_in_the_same_minute(data::Program& p, const data::LogRecord& c) {
+  const std::u32string wanted = files::key_value(c.CALLSIGN);
+  if (wanted.empty() || c.DATE == 0 || c.START_TIME == 0) return 0;
+  auto minute = [](int32_t time) { return (time - 1) / (text::kTimePerHour / 60); };
+  p.LOG.CALLSIGN = c.CALLSIGN;
+  p.LOG.QSO_ID = 0;
+  p.LOG.set_position_from_buffer(p.LOG.CALLSIGN_KY);
+  for (p.LOG.next(); p.LOG.error_code() == 0 && files::key_value(p.LOG.CALLSIGN) == wanted; p.LOG.next())
+    if (p.LOG.QSO_ID != c.QSO_ID && p.LOG.DATE == c.DATE && minute(p.LOG.START_TIME) == minute(c.START_TIME))
+      return p.LOG.QSO_ID;
+  return 0;
 }
 
 int32_t latest_contact(data::Program& p, std::string_view callsign) {

@@ -39,6 +39,11 @@ bool find_latest_contact(data::Program& p, std::string_view callsign);
 // Its QSO number, 0 when there is none. Uses the logbook buffer and position.
 int32_t latest_contact(data::Program& p, std::string_view callsign);
 
+// The QSO number of a stored contact other than c (another QSO number) with c's callsign, as the
+// key compares callsigns, on c's date and in c's start minute: the same contact logged twice.
+// 0 when there is none. Uses the logbook buffer and position; the caller keeps its own buffer.
+int32_t logged_in_the_same_minute(data::Program& p, const data::LogRecord& c);
+
 // "Radio, Microphone, Amplifier 4 Watts, Antenna" from the equipment buffer, as it is.
 std::string equipment_summary(const data::EquipmentRecord& e);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/console/console.h"
+#include "runtime/console/keys.h"
 #include "runtime/console/window.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
@@ -54,6 +55,24 @@ void MSG(data::Program& p, std::string_view message) {
     if (con.key_waiting() != 0) consume_key(con);
   } else {
     con.present();  // shown, if only for a moment
+  }
+}
+
+bool ask(data::Program& p, std::string_view question) {
+  console::Console& con = p.con;
+  console::Window window(con, kRow, 1, kRows, console::kCols, kWindowAttr);
+  con.cursor_off();
+  window.write(2, kFieldCol, text::centre(text::fit(question, kFieldWidth), kFieldWidth), kFieldAttr);
+  MORSE(p, "?");
+  int last = con.last_key();
+  for (;;) {
+    int key = con.wait_key();
+    bool yes = key == keys::kEnter || key == 'Y' || key == 'y';
+    if (yes || key == keys::kEsc || key == 'N' || key == 'n') {
+      con.set_last_key(last);
+      return yes;
+    }
+    con.tone();
   }
 }
 

@@ -15,6 +15,11 @@ namespace talvex {
 // become the last key of the screen beneath.
 void MSG(data::Program& p, std::string_view message);
 
+// Asks question in the message window, with Morse "?", and waits for the answer: Enter (or Y)
+// is yes, Esc (or N) is no; any other key beeps. The answering key does not become the last key
+// of the screen beneath.
+bool ask(data::Program& p, std::string_view question);
+
 // Sounds the Morse signal of one character (".", "?", "E", "K", "R", small letters alike) when
 // SYS:MASTER_SOUND is set; any other character sends nothing.
 void MORSE(data::Program& p, std::string_view character);

@@ -477,6 +477,41 @@ TEST_P(EntryPresets, NewContact) {
 INSTANTIATE_TEST_SUITE_P(Logbook, EntryPresets, ::testing::ValuesIn(kPresets),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A callsign logged in the same minute already: the form asks before it writes the contact
+// again; Esc leaves it unwritten in the form, Enter writes it. Another minute asks nothing.
+TEST_F(EntryForm, TheSameCallsignInTheSameMinuteAsksBeforeTheWrite) {
+  const char* kAsked = "LA1ABC worked this minute, QSO 1. Save again? Enter=Yes Esc=No";
+  struct Case {
+    const char* name;
+    int32_t stored_at;
+    std::vector<int> answer;  // none: no question
+    bool written;
+  } cases[] = {
+      {"SameMinuteSavedAgain", text::time_value(10, 30, 20), {kEnter}, true},
+      {"SameMinuteDeclined", text::time_value(10, 30, 20), {kEsc}, false},
+      {"AnotherMinute", text::time_value(10, 29, 59), {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stored({.qso_id = 1, .callsign = "LA1ABC", .date = today(), .start_time = c.stored_at});
+    add(2);
+    script.type("LA1ABC").key(kEnter);
+    expect_msg(kWorkedBefore);
+    script.key(kEnter);
+    tabs(9);
+    script.type("27.185").key(kCtrlEnter);
+    if (!c.answer.empty()) {
+      expect_msg(kAsked);
+      script.key(c.answer.front());
+    }
+    if (!c.written) script.expect_cursor(7, 15).key(kCtrlEsc);
+    run();
+    EXPECT_EQ(read_contact(2), c.written);
+    for (int id : {1, 2})
+      if (read_contact(id)) p.LOG.remove();
+  }
+}
+
 // QSO number 0 is refused with the beep and the reason on the message line.
 TEST_F(EntryForm, QsoNumberZeroSaysWhy) {
   p.SYS.CREATE_MODE = text::fit("BackLog", 8);
