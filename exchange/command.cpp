@@ -15,6 +15,8 @@
 #include "data/program.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "runtime/os/io.h"
+#include "runtime/os/output_file.h"
 #include "runtime/text/picture.h"
 #include "runtime/text/strings.h"
 
@@ -103,47 +105,6 @@ std::string utc_timestamp() {
   return s;
 }
 
-// A file written whole or not at all: into a temporary file beside it, renamed over it once
-// synced.
-class AtomicFile {
- public:
-  explicit AtomicFile(const std::string& name) : name_(name), temp_(name + ".XXXXXX") {
-    fd_ = mkstemp(temp_.data());
-    made_ = fd_ >= 0;
-  }
-  ~AtomicFile() {
-    if (fd_ >= 0) close(fd_);
-    if (made_) unlink(temp_.c_str());
-  }
-  bool is_open() const { return fd_ >= 0; }
-  bool write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-  }
-  // The file in place under its name; false, with errno set, when it could not be.
-  bool finish() {
-    mode_t mask = umask(0);  // read, then put back: the file gets the mode a new file would
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
-    bool synced = fsync(fd_) == 0;
-    synced = close(fd_) == 0 && synced;
-    fd_ = -1;
-    if (!synced || std::rename(temp_.c_str(), name_.c_str()) != 0) return false;
-    made_ = false;  // it is the file now
-    return true;
-  }
-
- private:
-  std::string name_, temp_;
-  int fd_ = -1;
-  bool made_ = false;  // the temporary file exists and is to go
-};
-
 int export_command(std::span<const char* const> args) {
   std::string file;
   ExportOptions options;
@@ -176,11 +137,15 @@ int export_command(std::span<const char* const> args) {
     if (r.error.empty() && std::fflush(stdout) != 0) r.error = "could not write the file";
     return r.error.empty() ? 0 : failure("standard output: " + r.error);
   }
-  AtomicFile out(file);
-  if (!out.is_open()) return failure(file + ": " + std::strerror(errno));
-  ExportResult r = export_adif(f, options, [&out](std::string_view b) { return out.write(b); });
+  if (leads_into(file, std::filesystem::path(f.LOG.path()).parent_path()))
+    return failure(file + ": a file of the station's data directory; nothing was written");
+  // A file replaced whole or not at all (kept as it was on any failure); a device or fifo
+  // written through.
+  os::OutputFile out(file, os::Write::replace);
+  if (out.error()) return failure(file + ": " + os::error_text(out.error()));
+  ExportResult r = export_adif(f, options, [&out](std::string_view b) { return os::write_all(out.fd(), b) == 0; });
   progress.end();
-  if (r.error.empty() && !out.finish()) r.error = std::strerror(errno);
+  if (int err = r.error.empty() ? out.finish() : 0) r.error = std::strerror(err);
   if (!r.error.empty()) return failure(file + ": " + r.error + "; nothing was written");
   std::printf("Exported %zu contacts to %s.\n", r.exported, file.c_str());
   return 0;

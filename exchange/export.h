@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,5 +28,10 @@ struct ExportResult {
 // Writes the file's bytes through write, in pieces; write returns false when it could not.
 ExportResult export_adif(data::DataFiles& files, const ExportOptions& options,
                          const std::function<bool(std::string_view)>& write);
+
+// Whether name leads, its links followed, to the directory dir, into it, or to a file that is
+// also one of dir's (a link to one), compared by device and inode, not by spelling: an export
+// never writes there.
+bool leads_into(const std::filesystem::path& name, const std::filesystem::path& dir);
 
 }  // namespace talvex::exchange

@@ -1,12 +1,8 @@
-// The PDF output (pdf_output.h). The temporary file is ".<name>.XXXXXX" in the PDF's directory,
-// so the rename stays in one file system; it is synced before the rename and the directory after
-// it, and removed when the printout fails.
+// The PDF output (pdf_output.h). The temporary file is ".<name>.XXXXXX" in the PDF's directory
+// (os::OutputFile), removed when the printout fails.
 #include "runtime/console/pdf_output.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/console/pdf_append.h"
@@ -14,6 +10,7 @@
 #include "runtime/console/pdf_render.h"
 #include "runtime/console/printer_outputs.h"
 #include "runtime/console/printer_stream.h"
+#include "runtime/os/io.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::console {
@@ -23,28 +20,17 @@ namespace {
 // Writes all of bytes at the start of fd, which is emptied first; the errno, or 0.
 int rewrite(int fd, std::string_view bytes) {
   if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return errno;
-  return write_all(fd, bytes);
-}
-
-int sync_directory(const std::filesystem::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return err;
+  return os::write_all(fd, bytes);
 }
 
 class PdfOutput : public PrinterOutput {
  public:
-  PdfOutput(std::string name, std::filesystem::path file, std::filesystem::path temp, int fd, bool append,
-            Paper paper)
+  PdfOutput(std::string name, os::OutputFile file, bool append, Paper paper)
       : PrinterOutput(std::move(name)),
         file_(std::move(file)),
-        temp_(std::move(temp)),
-        fd_(fd),
         append_(append),
         format_(paper_format(paper)),
-        document_(fd),
+        document_(file_.fd()),
         head_(format_.lines_per_page, [this](const PrintedPage& page) { document_.add_page(page, format_); }) {
     if (document_.failed()) fail(document_.cause());
   }
@@ -62,8 +48,8 @@ class PdfOutput : public PrinterOutput {
   // Puts the finished document in the PDF's place; the cause when it could not.
   std::string put_in_place();
 
-  std::filesystem::path file_, temp_;
-  int fd_;
+  os::OutputFile file_;  // before the document, which writes into it
+  bool finished_ = false;
   bool append_;
   PaperFormat format_;
   PdfDocument document_;
@@ -71,30 +57,27 @@ class PdfOutput : public PrinterOutput {
   PrintHead head_;
 };
 
+// A failed document is left to the output file's end, which removes its temporary file.
 bool PdfOutput::finish() {
-  if (fd_ < 0) return !failed();
+  if (finished_) return !failed();
+  finished_ = true;
   if (PrinterOutput::finish()) {
     head_.end();
     if (!document_.finish()) fail(document_.cause());
   }
   if (!failed())
     if (std::string cause = put_in_place(); !cause.empty()) fail(cause);
-  ::close(fd_);
-  fd_ = -1;
-  if (failed()) ::unlink(temp_.c_str());
   return !failed();
 }
 
 std::string PdfOutput::put_in_place() {
   std::error_code ec;
-  if (append_ && std::filesystem::exists(file_, ec)) {
+  if (append_ && std::filesystem::exists(file_.target(), ec)) {
     std::string merged;
-    if (std::string cause = appended_pdf(file_, temp_, merged); !cause.empty()) return cause;
-    if (int err = rewrite(fd_, merged)) return cause_of_errno(err);
+    if (std::string cause = appended_pdf(file_.target(), file_.temp(), merged); !cause.empty()) return cause;
+    if (int err = rewrite(file_.fd(), merged)) return cause_of_errno(err);
   }
-  if (::fsync(fd_) != 0) return cause_of_errno(errno);
-  if (::rename(temp_.c_str(), file_.c_str()) != 0) return cause_of_errno(errno);
-  if (int err = sync_directory(file_.parent_path())) return cause_of_errno(err);
+  if (int err = file_.finish()) return cause_of_errno(err);
   return "";
 }
 
@@ -102,19 +85,11 @@ std::string PdfOutput::put_in_place() {
 
 bool names_pdf(const std::filesystem::path& file) { return text::upper(file.extension().string()) == ".PDF"; }
 
-std::unique_ptr<PrinterOutput> pdf_output(std::string name, const std::filesystem::path& file, bool append,
-                                          Paper paper) {
+std::unique_ptr<PrinterOutput> pdf_output(std::string name, os::OutputFile file, bool append, Paper paper) {
   std::error_code ec;
-  if (append && std::filesystem::exists(file, ec))
-    if (std::string refusal = append_refusal(file); !refusal.empty()) return failed_output(name, refusal);
-  std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  // The PDF gets the permissions a new file gets, not mkstemp's owner-only ones.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  return std::make_unique<PdfOutput>(std::move(name), file, temp, fd, append, paper);
+  if (append && std::filesystem::exists(file.target(), ec))
+    if (std::string refusal = append_refusal(file.target()); !refusal.empty()) return failed_output(name, refusal);
+  return std::make_unique<PdfOutput>(std::move(name), std::move(file), append, paper);
 }
 
 }  // namespace talvex::console

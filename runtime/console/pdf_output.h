@@ -3,9 +3,10 @@
 // The bytes of the printout are read as a dot-matrix printer reads them (printer_stream.h,
 // pdf_page.h) and drawn page by page into a PDF (pdf_render.h) on the printout's paper. The
 // document is written to a temporary file beside the PDF and renamed over it when the printout
-// ends, so the file is always a whole PDF, the old one or the new one, even when the program is
-// killed while writing. Appending ("+") puts the new pages after those of the file when it is
-// there (pdf_append.h) and refuses a PDF this program did not write.
+// ends (an os::OutputFile replacing a regular file), so the file is always a whole PDF, the old
+// one or the new one, even when the program is killed while writing. Appending ("+") puts the
+// new pages after those of the file when it is there (pdf_append.h) and refuses a PDF this
+// program did not write.
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -13,14 +14,13 @@
 
 #include "runtime/console/pdf_paper.h"
 #include "runtime/console/printer.h"
+#include "runtime/os/output_file.h"
 
 namespace talvex::console {
 
-// The PDF output of file. Null, with errno set, when its temporary file cannot be made (a
-// directory that does not exist, one without write permission); an output that has failed
-// already when a PDF to append to is not one of ours.
-std::unique_ptr<PrinterOutput> pdf_output(std::string name, const std::filesystem::path& file,
-                                          bool append, Paper paper);
+// The PDF output into file, opened to replace a regular file (os::Write::replace_regular); an
+// output that has failed already when a PDF to append to is not one of ours.
+std::unique_ptr<PrinterOutput> pdf_output(std::string name, os::OutputFile file, bool append, Paper paper);
 
 // True when the file's name ends in ".PDF" in any letter case.
 bool names_pdf(const std::filesystem::path& file);

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "runtime/console/printer_outputs.h"
+#include "runtime/os/io.h"
 
 namespace talvex::console {
 
@@ -154,7 +155,7 @@ cairo_status_t PdfDocument::write_to(void* self, const unsigned char* data, unsi
 }
 
 void PdfDocument::write_pending() {
-  if (write_errno_ == 0) write_errno_ = write_all(fd_, pending_);
+  if (write_errno_ == 0) write_errno_ = os::write_all(fd_, pending_);
   pending_.clear();
 }
 

@@ -8,9 +8,11 @@
 // queue through `lp -o raw`, started without a shell with the bytes on its standard input, or,
 // where there is no `lp` on PATH, the file PRINTER.TXT in the station directory (appended).
 //
-// One Printers object serves one printout. A file is closed when its report closes; a printer
-// stays open until the printout ends, so that the reports of one printout make one print job,
-// and so does a PDF, so that they make one document.
+// One Printers object serves one printout. Every output stays open until the printout ends, so
+// that the reports of one printout make one print job, one PDF document, one file. A file named
+// without the append prefix is written aside and put in place of the old one only when the
+// printout ends whole (runtime/os/output_file.h); an appended file is written in place, a fifo
+// or device written through (a fifo that no program reads is a device that cannot be opened).
 // Writes are buffered; the first write that fails is kept as the printout's failure (device and
 // cause) and every later byte for that output is dropped, so a failure never passes as success.
 #pragma once
@@ -86,7 +88,7 @@ class Printers {
   // Opens the output a device text names. When it cannot be opened, the standard printer is
   // opened instead and error is set to the runtime's error code of the cause (else 0).
   PrinterOutput& open(std::string_view device_text, int& error);
-  // The report using out is closed: a file is flushed and closed, a printer only flushed.
+  // The report using out is closed: its bytes are sent on; the output stays open for the next.
   void close(PrinterOutput& out);
   // Ends every output still open (the print jobs are handed to the print system).
   void finish();
@@ -99,21 +101,16 @@ class Printers {
   const std::optional<Failure>& failure() const { return failure_; }
 
  private:
-  struct Open {
-    std::unique_ptr<PrinterOutput> out;
-    bool printer;  // kept until the printout ends; a file is closed with its report
-  };
   PrinterOutput& local_printer(const std::string& name, int index, int& error);
   PrinterOutput& standard_printer();
-  PrinterOutput& pdf(const DeviceTarget& target, int& error);
-  // The printer of that name kept open, else the one make() opens (null when it opens none).
+  // The output of that name kept open, else the one make() opens (null when it opens none).
   PrinterOutput* printer(const std::string& name,
                          const std::function<std::unique_ptr<PrinterOutput>()>& make);
   void note(const PrinterOutput& out);
 
   PrinterPlaces places_;
   Paper paper_;
-  std::vector<Open> outputs_;
+  std::vector<std::unique_ptr<PrinterOutput>> outputs_;
   std::optional<Failure> failure_;
 };
 

@@ -1,9 +1,9 @@
-// The outputs behind the device texts. A descriptor output writes each flush in full, retrying
-// short writes and interrupted calls. A print job starts lp with fork and execv (argument vector,
-// no shell); its standard input is a pipe, its standard output and error are /dev/null, since it
-// would write over the screen. SIGPIPE is held back while the pipe is written, so an lp that ends
-// early shows as a failed write (EPIPE) rather than ending the program; lp's exit status tells
-// whether the queue took the job.
+// The outputs behind the device texts. A file output writes each flush in full, retrying short
+// writes and interrupted calls. A print job starts lp with fork and execv (argument vector, no
+// shell); its standard input is a pipe, its standard output and error are /dev/null, since it
+// would write over the screen. SIGPIPE is held back while a pipe is written (lp's, or a fifo
+// named as a file), so a reader that ends early shows as a failed write (EPIPE) rather than
+// ending the program; lp's exit status tells whether the queue took the job.
 #include "runtime/console/printer_outputs.h"
 
 #include <errno.h>
@@ -19,6 +19,7 @@
 
 #include "runtime/files/error.h"
 #include "runtime/files/sqlite_error.h"
+#include "runtime/os/io.h"
 #include "runtime/text/printer_text.h"
 
 namespace talvex::console {
@@ -27,39 +28,7 @@ std::string cause_of_errno(int err) {
   return std::string(files::error_text_of(files::code_of_errno(err)));
 }
 
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
-}
-
 namespace {
-
-class DescriptorOutput : public PrinterOutput {
- public:
-  DescriptorOutput(std::string name, int fd) : PrinterOutput(std::move(name)), fd_(fd) {}
-  ~DescriptorOutput() override { DescriptorOutput::finish(); }
-
- private:
-  bool send(std::string_view bytes) override {
-    int err = write_all(fd_, bytes);
-    if (err != 0) fail(cause_of_errno(err));
-    return err == 0;
-  }
-  bool finish() override {
-    if (fd_ < 0) return !failed();
-    bool ok = PrinterOutput::finish();
-    if (::close(fd_) != 0 && ok) fail(cause_of_errno(errno));
-    fd_ = -1;
-    return !failed();
-  }
-  int fd_;
-};
 
 class DiscardingOutput : public PrinterOutput {
  public:
@@ -100,6 +69,36 @@ class SigpipeHeld {
   sigset_t pipe_, old_;
 };
 
+// Writes all of bytes to fd with SIGPIPE held back; the errno of the failure, or 0.
+int write_without_sigpipe(int fd, std::string_view bytes) {
+  SigpipeHeld held;
+  return os::write_all(fd, bytes);
+}
+
+// A replaced file is put in place only when the whole printout was written; a failed one is
+// left to the output file's end, which removes its temporary file.
+class FileOutput : public PrinterOutput {
+ public:
+  FileOutput(std::string name, os::OutputFile file) : PrinterOutput(std::move(name)), file_(std::move(file)) {}
+  ~FileOutput() override { FileOutput::finish(); }
+
+ private:
+  bool send(std::string_view bytes) override {
+    int err = write_without_sigpipe(file_.fd(), bytes);
+    if (err != 0) fail(cause_of_errno(err));
+    return err == 0;
+  }
+  bool finish() override {
+    if (finished_) return !failed();
+    finished_ = true;
+    if (PrinterOutput::finish())
+      if (int err = file_.finish()) fail(cause_of_errno(err));
+    return !failed();
+  }
+  os::OutputFile file_;
+  bool finished_ = false;
+};
+
 constexpr const char* kQueueRefused = "PRINT QUEUE REFUSED THE JOB";
 
 class PrintJob : public PrinterOutput {
@@ -113,8 +112,7 @@ class PrintJob : public PrinterOutput {
   void start(const std::filesystem::path& lp);
   bool send(std::string_view bytes) override {
     if (pipe_ < 0) return false;
-    SigpipeHeld held;
-    int err = write_all(pipe_, bytes);
+    int err = write_without_sigpipe(pipe_, bytes);
     if (err != 0) fail(err == EPIPE ? kQueueRefused : cause_of_errno(err));
     return err == 0;
   }
@@ -192,8 +190,8 @@ void PrinterOutput::fail(std::string cause) {
   buffer_.clear();
 }
 
-std::unique_ptr<PrinterOutput> descriptor_output(std::string name, int fd) {
-  return std::make_unique<DescriptorOutput>(std::move(name), fd);
+std::unique_ptr<PrinterOutput> file_output(std::string name, os::OutputFile file) {
+  return std::make_unique<FileOutput>(std::move(name), std::move(file));
 }
 
 std::unique_ptr<PrinterOutput> discarding_output(std::string name) {

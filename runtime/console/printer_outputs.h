@@ -1,5 +1,5 @@
-// The kinds of output behind a device text (printer.h): a file or printer device written through
-// its descriptor, a print job on the standard print queue, and nothing at all.
+// The kinds of output behind a device text (printer.h): a file or printer device (an output file,
+// runtime/os/output_file.h), a print job on the standard print queue, and nothing at all.
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -7,11 +7,12 @@
 #include <string_view>
 
 #include "runtime/console/printer.h"
+#include "runtime/os/output_file.h"
 
 namespace talvex::console {
 
-// A file or a printer device, open as fd; the output closes it.
-std::unique_ptr<PrinterOutput> descriptor_output(std::string name, int fd);
+// A file or a printer device, open as file; the output finishes it when the printout worked.
+std::unique_ptr<PrinterOutput> file_output(std::string name, os::OutputFile file);
 // An output that takes no bytes: NUL.
 std::unique_ptr<PrinterOutput> discarding_output(std::string name);
 // An output that failed before it opened: every printout to it reports cause.
@@ -22,9 +23,6 @@ std::unique_ptr<PrinterOutput> print_job(std::string name, const std::filesystem
 // The lp program on PATH; empty when there is none (no print system).
 std::filesystem::path find_lp();
 
-// Writes all of bytes to fd, retrying short writes and interrupted calls; the errno of the
-// failure, or 0.
-int write_all(int fd, std::string_view bytes);
 // The runtime's text of an errno, as the cause of a failed output ("DISK FULL").
 std::string cause_of_errno(int err);
 

@@ -31,6 +31,8 @@ enum ErrorCode : int {
   FOREIGN_SCHEMA = 84,       // "FILE ALTERED BY ANOTHER PROGRAM": a trigger, view or table definition not ours
   FILE_DAMAGED = 90,         // "FILE IS DAMAGED": damage that rebuilding the keys cannot mend
   FILE_ERROR = 91,           // "FILE ERROR": any other failure (the text adds the cause)
+  NOT_A_REGULAR_FILE = 92,   // "NOT A REGULAR FILE": a device, fifo or socket where only a file may be written
+  NO_READER = 93,            // "PIPE HAS NO READER": a fifo that no program has open for reading
 };
 
 // The text of a code; "" for 0.

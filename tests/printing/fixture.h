@@ -12,6 +12,7 @@
 
 #include "tests/reference/fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/os_fixtures.h"
 #include "tests/support/temp_station.h"
 
 namespace talvex::testing {
@@ -61,6 +62,16 @@ class NoPrintSystem {
   TempStation dir_;
   PathOverride path_;
 };
+
+// The error code that print(error) sets, run in a child process so that a print that hangs fails
+// the test instead of hanging it: -1 when it did not return, 255 when the printout failed.
+template <typename Print>
+int open_error_in_child(const Print& print) {
+  return status_in_child([&] {
+    int error = 0;
+    return print(error) ? 255 : error;
+  });
+}
 
 // A station with every file open (and the reference files' seeding).
 class PrintingTest : public ReferenceTest {

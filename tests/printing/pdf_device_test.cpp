@@ -225,6 +225,25 @@ TEST_F(PdfFiles, APdfInADirectoryThatDoesNotExistGoesToTheStandardPrinter) {
   EXPECT_EQ(read_bytes(path(console::kNoPrintSystemFile).string()), "CARDCARD");
 }
 
+// A PDF is a regular file or none yet: a fifo (read to append, or replaced) or a link to a
+// device that never ends is refused at once as a device that cannot be opened, and left alone.
+TEST_F(PdfFiles, APdfThatIsNoRegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(path("CARD.PDF").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", path("ZERO.PDF"));
+  for (const char* device : {"+CARD.PDF", "+ZERO.PDF", "CARD.PDF", "ZERO.PDF"}) {
+    SCOPED_TRACE(device);
+    StandInLp lp;
+    EXPECT_EQ(open_error_in_child([&](int& error) { return print(device, "\rCARD\r\n", error); }),
+              files::NOT_A_REGULAR_FILE)
+        << "the printout returned, with the error code";
+    EXPECT_EQ(lp.input(), "\rCARD\r\n");
+  }
+  EXPECT_EQ(fs::status(path("CARD.PDF")).type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::read_symlink(path("ZERO.PDF")), "/dev/zero");
+  EXPECT_EQ(fs::status("/dev/zero").type(), fs::file_type::character);
+  EXPECT_EQ(files(), (std::vector<std::string>{"CARD.PDF", "ZERO.PDF"})) << "no temporary file is left";
+}
+
 TEST_F(PdfFiles, TheNameEndsInPdfInAnyLetterCase) {
   int error = -1;
   for (const char* device : {"a.pdf", "B.Pdf", "+c.PDF"}) EXPECT_FALSE(print(device, "X", error)) << device;

@@ -2,7 +2,9 @@
 // cannot be opened, and a write that fails part-way reported as a failure naming the device.
 #include "runtime/console/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -139,7 +141,12 @@ TEST_F(Devices, ADeviceThatCannotBeOpenedGoesToTheStandardPrinter) {
   std::vector<Case> cases = {{"NODIR\\QSL.TXT", files::PATH_NOT_FOUND},
                              {"+NODIR\\QSL.TXT", files::PATH_NOT_FOUND},
                              {"ADIR", files::FILE_ERROR}};
-  if (::geteuid() != 0) cases.push_back({"LPT1", files::ACCESS_DENIED});  // root opens it anyway
+  put(station.root() / "READONLY.TXT", "old");
+  fs::permissions(station.root() / "READONLY.TXT", fs::perms::owner_read);
+  if (::geteuid() != 0) {  // root opens them anyway
+    cases.push_back({"LPT1", files::ACCESS_DENIED});
+    cases.push_back({"READONLY.TXT", files::ACCESS_DENIED});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     StandInLp lp;
@@ -188,6 +195,68 @@ TEST_F(Devices, AFailedWriteIsReportedWithTheDevice) {
     EXPECT_EQ(failure->device, c.failed_device);
     EXPECT_EQ(failure->cause, c.cause);
   }
+}
+
+// A fifo is written through, opened without waiting: one that no program reads is a device that
+// cannot be opened, one whose reader leaves is a failed write, never an end of the program.
+TEST_F(Devices, AFifoIsWrittenThroughWhileAProgramReadsIt) {
+  const fs::path fifo = station.root() / "CARD.FIFO";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const char* device : {"CARD.FIFO", "+CARD.FIFO"}) {
+    SCOPED_TRACE(device);
+    StandInLp lp;
+    EXPECT_EQ(open_error_in_child([&](int& error) { return print(device, "card", error); }), files::NO_READER)
+        << "the printout returned, with the error code";
+    EXPECT_EQ(lp.input(), "card");
+    FifoReader reader(fifo);
+    int error = -1;
+    EXPECT_FALSE(print(device, "card", error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(reader.bytes(), "card");
+  }
+  int read_end = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  console::Printers printers({.station = station.root(), .devices = devices.root()});
+  int error = -1;
+  console::PrinterOutput& out = printers.open("CARD.FIFO", error);
+  EXPECT_EQ(error, 0);
+  ::close(read_end);
+  out.write("card");
+  printers.finish();
+  ASSERT_TRUE(printers.failure());
+  EXPECT_EQ(printers.failure()->device, "CARD.FIFO");
+  struct stat st {};
+  ::lstat(fifo.c_str(), &st);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A full disk while a file is printed leaves the file as it was: the printout goes into a file
+// beside it, which takes its place only when the printout is whole.
+TEST_F(Devices, AFullDiskLeavesTheOldFileWhole) {
+  const fs::path disk = station.root() / "DISK";
+  Tmpfs tmpfs(disk, "size=64k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "a small file system needs root";
+  const std::string old(10000, 'o');
+  put(disk / "LOG.TXT", old);
+  ::chmod((disk / "LOG.TXT").c_str(), 0640);
+  console::Printers printers({.station = disk, .devices = devices.root()});
+  int error = -1;
+  for (const char* device : {"LOG.TXT", "+LOG.TXT"}) {  // the skeleton's start, then the main report
+    console::PrinterOutput& out = printers.open(device, error);
+    EXPECT_EQ(error, 0);
+    out.write(std::string(1 << 20, 'n'));
+    printers.close(out);
+  }
+  printers.finish();
+  ASSERT_TRUE(printers.failure());
+  EXPECT_EQ(printers.failure()->cause, "DISK FULL");
+  const std::string after = read_bytes((disk / "LOG.TXT").string());
+  EXPECT_TRUE(after == old) << "LOG.TXT is now " << after.size() << " bytes";
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1) << "no file left beside it";
+
+  console::Printers again({.station = disk, .devices = devices.root()});
+  EXPECT_FALSE(testing::print(again, "LOG.TXT", "new", error));  // one that fits takes its place
+  EXPECT_EQ(read_bytes((disk / "LOG.TXT").string()), "new");
+  EXPECT_EQ(fs::status(disk / "LOG.TXT").permissions(), fs::perms(0640)) << "with the old file's permissions";
 }
 
 TEST_F(Devices, AStandardPrinterFileThatCannotBeWrittenIsAFailure) {

@@ -126,6 +126,7 @@ TEST_F(ReportOperations, ADetailOpensTheReportAndClosingTwiceDoesNothing) {
   run.close();
   run.close();
   EXPECT_FALSE(run.is_open());
+  printers.finish();  // the file takes its place when the printout ends
   EXPECT_EQ(printed("OUT.TXT"), "\n\rPage   1\n\rxy\n\r\rF\n");  // no paging: no fill
   EXPECT_EQ(page, 1);
   EXPECT_EQ(line, 5);

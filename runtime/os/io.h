@@ -1,0 +1,17 @@
+// Calls on descriptors and directories that the outputs share: a write that goes on until every
+// byte is out, and the sync that makes a directory's new entries durable.
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+namespace talvex::os {
+
+// Writes all of bytes to fd, retrying short writes and interrupted calls; the errno of the
+// failure, or 0.
+int write_all(int fd, std::string_view bytes);
+
+// Syncs the directory dir ("" is the current one), so that a file created or renamed in it
+// survives a power cut; the errno of the failure, or 0.
+int sync_directory(const std::filesystem::path& dir);
+
+}  // namespace talvex::os
