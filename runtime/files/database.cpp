@@ -9,6 +9,7 @@
 #include <map>
 
 #include "runtime/files/key_order.h"
+#include "runtime/os/io.h"
 #include "runtime/files/sqlite_error.h"
 
 namespace talvex::files {
@@ -51,14 +52,6 @@ int inspect(const std::filesystem::path& file, bool& linked) {
   std::filesystem::path target = linked ? std::filesystem::canonical(file, ec) : file;
   if (ec) return code_of_errno(ec.value());
   return foreign_side_file(target.string()) ? FOREIGN_SIDE_FILE : NO_ERROR;
-}
-
-// Makes a newly created directory entry durable.
-void sync_directory(const std::filesystem::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -229,7 +222,7 @@ bool Database::create(const std::filesystem::path& file) {
     close();
     return false;
   }
-  sync_directory(file.parent_path());
+  os::sync_directory(file.parent_path());  // the new directory entry made durable
   needs_rebuild_ = false;
   session_.clear_error();
   return true;
