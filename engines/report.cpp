@@ -114,8 +114,8 @@ void print_main_report(Program& p, const Printout& printout, console::Printers& 
 
 }  // namespace
 
-void run_report(Program& p, const Printout& printout, const ReportSignals& signals) {
-  if (printout.precondition && !printout.precondition(p)) return;
+bool run_report(Program& p, const Printout& printout, const ReportSignals& signals) {
+  if (printout.precondition && !printout.precondition(p)) return false;
   if (signals.morse) signals.morse(p, "R");
   std::string& device = p.MEM.RPT_DEVICE;
   device = text::fit(printout.setting ? *printout.setting : std::string(), kDeviceSize);
@@ -128,12 +128,14 @@ void run_report(Program& p, const Printout& printout, const ReportSignals& signa
   print_main_report(p, printout, printers);
   if (prefixed) device = text::fit(device.substr(1), kDeviceSize);
   printers.finish();
-  if (!signals.message) return;
-  if (const auto& failure = printers.failure())
+  const auto& failure = printers.failure();
+  if (!signals.message) return !failure;
+  if (failure)
     signals.message(p, "ERROR: Printing to " + failure->device + " failed: " + failure->cause + "!");
   else if (const auto& fallback = printers.fallback())
     signals.message(p, "WARNING: " + fallback->device + " could not be opened (" + fallback->cause + "); printed to " +
                            fallback->went_to + ".");
+  return !failure;
 }
 
 }  // namespace talvex::engines
