@@ -256,7 +256,8 @@ void completion_layer(benchmark::State& state, const char* call) {
   p.LOG.FREQUENCY = 27005;
   p.LOG.EQU_ID = 1;
   bool found = false;
-  for (auto _ : state) found = logbook::complete_callsign(p);
+  logbook::Recalled recalled;
+  for (auto _ : state) found = logbook::complete_callsign(p, recalled);
   if (found != (call == kBusyCall)) state.SkipWithError("the earlier contact was not found as expected");
 }
 

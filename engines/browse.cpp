@@ -108,6 +108,10 @@ void Browser::run() {
       if (n == 3) page_.get_record();
       extra->action(p_);
       page_.same();
+      // The key acted on the highlighted record: a search typed after it starts afresh, as it
+      // does after every other key, rather than going on from the text typed before it.
+      search_.clear();
+      show_search();
     } else if (key == keys::kCtrlEsc) {
       return;
     } else if (n == 1) {

@@ -76,16 +76,25 @@ void FormRun::complete_data(int n) {
 
 bool FormRun::complete_last() {
   if (key() == keys::kNone) next(last_field());  // ends an accept pass here
+  if (form_.before_write && !form_.before_write(*this)) {
+    next(2);
+    return false;
+  }
   bool written = form_.on_write ? form_.on_write(*this) : write_by_action();
   if (!written) {
-    if (p.FILES.error_code() == files::DUPLICATE_KEY) {
+    bool duplicate = p.FILES.error_code() == files::DUPLICATE_KEY;
+    if (!duplicate) {
+      bool request = p.ACTION >= data::ADD && p.ACTION <= data::DELETE;
+      std::string failure = request ? form_.write_failure[p.ACTION - data::ADD] : "";
+      p.con.stop_dialog(failure_text(p.FILES.error_text(), failure));
+    }
+    // A record that was not added or changed stays in the form as typed, to be written again
+    // once the cause is gone (a full disk given room) or left with Esc.
+    if (duplicate || p.ACTION == data::ADD || p.ACTION == data::CHANGE) {
       message(p.FILES.error_text());
       next(2);
       return false;
     }
-    bool request = p.ACTION >= data::ADD && p.ACTION <= data::DELETE;
-    std::string failure = request ? form_.write_failure[p.ACTION - data::ADD] : "";
-    p.con.stop_dialog(failure_text(p.FILES.error_text(), failure));
   }
   p.ACTION = data::DONE;
   return true;
@@ -96,6 +105,10 @@ void run_form(Program& p, const Form& form) {
   console::Layout layout(w.window(), form.frame.tag);
   if (form.field_colours) layout.field_colours(form.field_colours->first, form.field_colours->second);
   FormRun run(p, form, layout);
+  layout.on_refused([&](std::string_view expected) {
+    run.message(text::centre(expected, 30));
+    layout.show_displays();
+  });
   run.build(w.window());
   if (form.on_open) form.on_open(run);
   layout.show_all();

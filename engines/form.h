@@ -45,8 +45,9 @@ class FormField {
   // Refused with "CREATES DUPLICATE ENTRY!" and the cursor on field 2 when storing the buffer
   // would repeat an entry of a unique key (the record being changed does not count).
   FormField& unique(files::RecordFile& file, const files::Key& key);
-  // Numbers: refused with a beep outside lo..hi (inclusive).
-  FormField& range(int64_t lo, int64_t hi);
+  // Numbers: refused with a beep outside lo..hi (inclusive), and why on the message line when
+  // it is given.
+  FormField& range(int64_t lo, int64_t hi, std::string why = {});
   // Refused with a beep when the value (trailing blanks removed) is none of these.
   FormField& one_of(std::vector<std::string> values);
   // When found() is false, table is called as a lookup (ACTION 4, the form's own ACTION kept
@@ -66,6 +67,8 @@ class FormField {
  private:
   friend class FormRun;
   friend FormField string_field(int, int, std::string&, int, int);
+  friend FormField capitals_field(int, int, std::string&, int);
+  friend FormField frequency_field(int, int, console::IntRef, console::NumberPicture);
   friend FormField number_field(int, int, console::IntRef, console::NumberPicture);
   friend FormField date_field(int, int, int32_t&);
   friend FormField time_field(int, int, int32_t&);
@@ -89,6 +92,12 @@ class FormField {
 
 // A STRING(n) shown in width columns (0 = n), scrolling sideways.
 FormField string_field(int row, int col, std::string& var, int n, int width = 0);
+// A string field whose letters are typed as capitals: callsigns.
+FormField capitals_field(int row, int col, std::string& var, int n);
+// A frequency in MHz that also takes a decimal comma and kHz (console::bind_frequency); a text
+// it refuses puts kFrequencyExpected on the message line.
+inline constexpr const char* kFrequencyExpected = "FREQUENCY AS 27.555 OR 27555!";
+FormField frequency_field(int row, int col, console::IntRef var, console::NumberPicture picture);
 FormField number_field(int row, int col, console::IntRef var, console::NumberPicture picture);
 FormField date_field(int row, int col, int32_t& var);  // yyyy/mm/dd
 FormField time_field(int row, int col, int32_t& var);  // hh:mm
@@ -129,6 +138,9 @@ struct Form {
   // Replaces the write of the last field. Returns false when it failed, the error state of the
   // record-file layer then telling why.
   std::function<bool(FormRun&)> on_write{};
+  // Runs before the write of the last field; false: nothing is written and editing goes back to
+  // the first data field (the operator declined a warning).
+  std::function<bool(FormRun&)> before_write{};
 };
 
 // Runs the form until it is written or abandoned.

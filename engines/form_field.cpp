@@ -30,9 +30,21 @@ FormField string_field(int row, int col, std::string& var, int n, int width) {
   });
 }
 
+FormField capitals_field(int row, int col, std::string& var, int n) {
+  return FormField::of_string(var, [row, col, &var, n](console::Layout& l) -> console::Field& {
+    return l.entry(row, col, console::bind_capitals(var, n));
+  });
+}
+
 FormField number_field(int row, int col, console::IntRef var, console::NumberPicture picture) {
   return FormField::of_number(var, [row, col, var, picture](console::Layout& l) -> console::Field& {
     return l.number(row, col, var, picture);
+  });
+}
+
+FormField frequency_field(int row, int col, console::IntRef var, console::NumberPicture picture) {
+  return FormField::of_number(var, [row, col, var, picture](console::Layout& l) -> console::Field& {
+    return l.entry(row, col, console::bind_frequency(var, picture, kFrequencyExpected));
   });
 }
 
@@ -95,10 +107,11 @@ FormField& FormField::unique(files::RecordFile& file, const files::Key& key) {
   });
 }
 
-FormField& FormField::range(int64_t lo, int64_t hi) {
-  return check([number = number_, lo, hi](FormRun& run) {
+FormField& FormField::range(int64_t lo, int64_t hi, std::string why) {
+  return check([number = number_, lo, hi, why = std::move(why)](FormRun& run) {
     int64_t v = number();
     if (v >= lo && v <= hi) return true;
+    if (!why.empty()) run.message(why);
     run.refuse();
     return false;
   });

@@ -91,8 +91,9 @@ bool ReportRun::failed() const { return s_->out && s_->out->failed(); }
 
 namespace {
 
-// Step 5: the output started by a lone CR through a report of its own: this empties a file (or
-// appends to it under the append prefix) and starts a printer.
+// Step 5: the output started by a lone CR through a report of its own: this starts a file anew
+// (its old contents replaced when the printout ends whole), appends to it under the append
+// prefix, or starts a printer.
 void start_output(Program& p, console::Printers& printers) {
   Report start{.device = &p.MEM.RPT_DEVICE};
   ReportRun run(p, start, printers);
@@ -113,8 +114,8 @@ void print_main_report(Program& p, const Printout& printout, console::Printers& 
 
 }  // namespace
 
-void run_report(Program& p, const Printout& printout, const ReportSignals& signals) {
-  if (printout.precondition && !printout.precondition(p)) return;
+bool run_report(Program& p, const Printout& printout, const ReportSignals& signals) {
+  if (printout.precondition && !printout.precondition(p)) return false;
   if (signals.morse) signals.morse(p, "R");
   std::string& device = p.MEM.RPT_DEVICE;
   device = text::fit(printout.setting ? *printout.setting : std::string(), kDeviceSize);
@@ -127,8 +128,14 @@ void run_report(Program& p, const Printout& printout, const ReportSignals& signa
   print_main_report(p, printout, printers);
   if (prefixed) device = text::fit(device.substr(1), kDeviceSize);
   printers.finish();
-  if (const auto& failure = printers.failure(); failure && signals.message)
+  const auto& failure = printers.failure();
+  if (!signals.message) return !failure;
+  if (failure)
     signals.message(p, "ERROR: Printing to " + failure->device + " failed: " + failure->cause + "!");
+  else if (const auto& fallback = printers.fallback())
+    signals.message(p, "WARNING: " + fallback->device + " could not be opened (" + fallback->cause + "); printed to " +
+                           fallback->went_to + ".");
+  return !failure;
 }
 
 }  // namespace talvex::engines

@@ -156,7 +156,9 @@ struct Printout {
 };
 
 // Runs the skeleton. After the report is closed and the device text restored, a write that failed
-// is told once through signals.message, naming the device.
-void run_report(Program& p, const Printout& printout, const ReportSignals& signals);
+// is told once through signals.message, naming the device. True when the printout was printed
+// and every write of it reached its output (which may be the standard printer, told likewise,
+// for a device that could not be opened); false when refused or a write failed.
+bool run_report(Program& p, const Printout& printout, const ReportSignals& signals);
 
 }  // namespace talvex::engines

@@ -152,7 +152,7 @@ int export_command(std::span<const char* const> args) {
     if (r.error.empty() && std::fflush(stdout) != 0) r.error = "could not write the file";
     return r.error.empty() ? 0 : failure("standard output: " + r.error);
   }
-  if (leads_into(file, std::filesystem::path(f.LOG.path()).parent_path()))
+  if (os::leads_into(file, std::filesystem::path(f.LOG.path()).parent_path()))
     return failure(file + ": a file of the station's data directory; nothing was written");
   // A file replaced whole or not at all (kept as it was on any failure); a device or fifo
   // written through.

@@ -74,18 +74,4 @@ ExportResult export_adif(data::DataFiles& f, const ExportOptions& options,
   return result;
 }
 
-bool leads_into(const std::filesystem::path& name, const std::filesystem::path& dir) {
-  struct stat d, st;
-  if (::stat(dir.c_str(), &d) != 0) return false;
-  os::Target t = os::resolve(name);
-  std::filesystem::path in = t.path.parent_path();
-  if (::stat(in.empty() ? "." : in.c_str(), &st) == 0 && os::same_file(st, d)) return true;
-  if (t.kind == os::Target::Kind::missing) return false;
-  if (os::same_file(t.st, d)) return true;
-  std::error_code ec;
-  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir, ec))
-    if (::stat(e.path().c_str(), &st) == 0 && os::same_file(st, t.st)) return true;
-  return false;
-}
-
 }  // namespace talvex::exchange

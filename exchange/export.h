@@ -29,9 +29,4 @@ struct ExportResult {
 ExportResult export_adif(data::DataFiles& files, const ExportOptions& options,
                          const std::function<bool(std::string_view)>& write);
 
-// Whether name leads, its links followed, to the directory dir, into it, or to a file that is
-// also one of dir's (a link to one), compared by device and inode, not by spelling: an export
-// never writes there.
-bool leads_into(const std::filesystem::path& name, const std::filesystem::path& dir);
-
 }  // namespace talvex::exchange

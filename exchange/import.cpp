@@ -8,6 +8,7 @@
 #include "exchange/format.h"
 #include "exchange/mapping.h"
 #include "logbook/qso.h"
+#include "runtime/files/key_order.h"
 #include "runtime/text/cp437.h"
 #include "runtime/text/strings.h"
 #include "runtime/text/unicode.h"
@@ -21,11 +22,8 @@ int32_t minute_of(int32_t time) { return (time - 1) / 6000; }
 
 // A key's text as the keys compare it: without trailing blanks, capital and small letters alike.
 std::string key_text(std::string_view s) {
-  s = text::clip(s);
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) text::append_utf8(out, text::fold_case(text::decode_utf8(s, i)));
-  return out;
+  std::u32string ranks = files::key_value(s);
+  return {reinterpret_cast<const char*>(ranks.data()), ranks.size() * sizeof(char32_t)};
 }
 
 // Whether a contact is already in the log: the same callsign (as LOG:CALLSIGN_KY compares them),

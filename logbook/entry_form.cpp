@@ -5,6 +5,7 @@
 // F2 (end time, UPDLOG_Q) and F3 (memo, UPDLOG_M) in every field.
 #include "logbook/entry_form.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ constexpr int32_t kHighestQsoId = 9999999;  // what seven digits show
 constexpr const char* kFooter = "Ctrl-Enter = Accept, Ctrl-Esc = Abort, F2 = End QSO time, F3 = Memo.";
 constexpr const char* kWorkedBefore = "Pause: This callsign has been worked before (last QSO displayed now)!";
 constexpr const char* kNoFrequency = "ERROR: Frequency or Channel must be filled out!";
+constexpr const char* kQsoIdRange = "QSO ID MUST BE 1 TO 9999999!";
 
 const std::vector<std::string> kNoYes{"No", "Yes"};
 
@@ -43,7 +45,7 @@ bool read(files::RecordFile& file, const files::Key& key) {
   return file.error_code() == 0;
 }
 
-// A new contact: today's date, the UTC time in both times, the own callsign last confirmed (or
+// A new contact: the UTC date and time in its date and both times, the own callsign last confirmed (or
 // the station's), and the station's default mode, equipment and QSL text.
 void preset_new_contact(FormRun& run) {
   data::Program& p = run.p;
@@ -51,8 +53,10 @@ void preset_new_contact(FormRun& run) {
   if (text::clip(p.SYS.CREATE_MODE) == "RealTime") run.next(updlog::CALLSIGN);
   p.COU.clear();
   p.FRQ.clear();
-  p.LOG.DATE = p.con.today();
-  p.LOG.START_TIME = logbook::utc_now(p);
+  // The date of the contact is the UTC date of its start, as its times are UTC.
+  logbook::UtcMoment now = logbook::utc_moment(p.con.today(), p.con.clock(), p.SYS.UTC_LOCAL);
+  p.LOG.DATE = now.date;
+  p.LOG.START_TIME = now.time;
   p.LOG.END_TIME = p.LOG.START_TIME;
   data::read_iota(p, p.LOG.IOT_ID);
   p.LOG.MYCALL = blank(p.MEM.LAST_MYCALL) ? p.SYS.CALLSIGN : p.MEM.LAST_MYCALL;
@@ -75,9 +79,9 @@ void read_behind_displays(data::Program& p) {
 }
 
 // Field 6: shows the earlier contact while the pause message waits, then the new contact.
-void callsign_completed(FormRun& run) {
+void callsign_completed(FormRun& run, logbook::Recalled& recalled) {
   if (!run.changed()) return;
-  logbook::complete_callsign(run.p, [&run] {
+  logbook::complete_callsign(run.p, recalled, [&run] {
     run.show_all();
     MSG(run.p, kWorkedBefore);
   });
@@ -164,6 +168,20 @@ void qsl_completed(FormRun& run) {
   run.show(updlog::QSL_TEXT);
 }
 
+// A new contact with a callsign already logged in the same minute is most often the same
+// contact saved twice: the operator is asked before it is written.
+bool confirm_not_logged_twice(FormRun& run) {
+  data::Program& p = run.p;
+  if (p.ACTION != data::ADD) return true;
+  const data::LogRecord contact = p.LOG;
+  int32_t earlier = logbook::logged_in_the_same_minute(p, contact);
+  static_cast<data::LogRecord&>(p.LOG) = contact;
+  p.LOG.read(0);  // a new contact has no current record
+  if (earlier == 0) return true;
+  return ask(p, std::string(text::clip(contact.CALLSIGN)) + " worked this minute, QSO " + std::to_string(earlier) +
+                    ". Save again? Enter=Yes Esc=No");
+}
+
 engines::Form entry_form(data::Program& p) {
   using engines::choice_field, engines::date_field, engines::number_field, engines::string_field,
       engines::time_field;
@@ -178,12 +196,13 @@ engines::Form entry_form(data::Program& p) {
     f.frame.texts.push_back(t);
   f.fields = {
       number_field(7, 15, p.LOG.QSO_ID, kQsoId).number(updlog::QSO_ID).label(7, 4, "QSO Id...:")
-          .help("LOGQSOID").range(1, kHighestQsoId).unique(p.LOG, p.LOG.QSOID_KY),
+          .help("LOGQSOID").range(1, kHighestQsoId, kQsoIdRange).unique(p.LOG, p.LOG.QSOID_KY),
       date_field(7, 36, p.LOG.DATE).number(updlog::DATE).label(7, 30, "Date:").help("LOGDATE"),
       time_field(7, 56, p.LOG.START_TIME).number(updlog::START_TIME).label(7, 50, "From:").help("LOGSTIME"),
       time_field(7, 69, p.LOG.END_TIME).number(updlog::END_TIME).label(7, 65, "To:").help("LOGETIME"),
-      string_field(9, 15, p.LOG.CALLSIGN, 13).number(updlog::CALLSIGN).label(9, 4, "Callsign.:")
-          .help("LOGCALLS").then(callsign_completed),
+      engines::capitals_field(9, 15, p.LOG.CALLSIGN, 13).number(updlog::CALLSIGN).label(9, 4, "Callsign.:")
+          .help("LOGCALLS")
+          .then([recalled = std::make_shared<logbook::Recalled>()](FormRun& run) { callsign_completed(run, *recalled); }),
       string_field(9, 53, p.LOG.OPERATOR, 25).number(updlog::OPERATOR).label(9, 41, "Operator..:").help("LOGOPERA"),
       string_field(10, 15, p.LOG.ADDRESS, 25).number(updlog::ADDRESS).label(10, 4, "Address..:").help("LOGADDRE"),
       string_field(10, 53, p.LOG.PROVINCE, 25).number(updlog::PROVINCE).label(10, 41, "Prov/State:").help("LOGPROVI"),
@@ -207,14 +226,14 @@ engines::Form entry_form(data::Program& p) {
                     return read(p.IOT, p.IOT.ID_KY);
                   },
                   TBLIOT2, [&p] { p.LOG.IOT_ID = p.IOT.ID; }),
-      string_field(15, 15, p.LOG.MYCALL, 13).number(updlog::MYCALL).label(15, 4, "Mycall...:").help("LOGMYCAL")
+      engines::capitals_field(15, 15, p.LOG.MYCALL, 13).number(updlog::MYCALL).label(15, 4, "Mycall...:").help("LOGMYCAL")
           .lookup([&p] {
                     p.MYC.CALLSIGN = p.LOG.MYCALL;
                     return read(p.MYC, p.MYC.CALLSIGN_KY);
                   },
                   TBLMYC, [&p] { p.LOG.MYCALL = p.MYC.CALLSIGN; })
           .then([&p](FormRun&) { p.MEM.LAST_MYCALL = p.LOG.MYCALL; }),
-      number_field(15, 36, p.LOG.FREQUENCY, kFrequency).number(updlog::FREQUENCY).label(15, 30, "Freq:")
+      engines::frequency_field(15, 36, p.LOG.FREQUENCY, kFrequency).number(updlog::FREQUENCY).label(15, 30, "Freq:")
           .help("LOGFREQU").then(frequency_completed),
       number_field(15, 73, p.FRQ.CHANNEL, kChannel).number(updlog::CHANNEL).label(15, 69, "Ch:").help("FRQCHANN")
           .then(channel_completed),
@@ -252,6 +271,7 @@ engines::Form entry_form(data::Program& p) {
                run.show(updlog::END_TIME);
              }},
             {keys::F(3), [](FormRun& run) { UPDLOG_M(run.p); }}};
+  f.before_write = confirm_not_logged_twice;
   f.on_open = [](FormRun& run) {
     if (run.p.ACTION == data::ADD) preset_new_contact(run);
     else read_behind_displays(run.p);

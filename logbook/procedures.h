@@ -28,6 +28,11 @@ void UPDLOG(data::Program& p);
 void TBLLOG_Q(data::Program& p);
 void UPDLOG_Q(data::Program& p);
 
+// F5 and F6 of the logbook tables: every QSL card (F5) or QSL label (F6) that is due, printed in
+// one printout, then stamped as sent today when the operator agrees.
+void print_due_cards(data::Program& p);
+void print_due_labels(data::Program& p);
+
 // The memo window of the entry form: edits LOG:MEMO in the buffer (ACTION 0 when finished).
 void UPDLOG_M(data::Program& p);
 

@@ -6,6 +6,7 @@
 
 #include "data/lookups.h"
 #include "runtime/console/console.h"
+#include "runtime/files/key_order.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
 
@@ -16,20 +17,30 @@ using data::read_country;
 using data::read_equipment;
 using data::read_iota;
 
+// A name or address field of the new contact takes the earlier contact's value (blank when none
+// was found) while it is blank or holds what the last recall put there; a value the operator
+// typed stays.
+void recall(std::string& field, std::string& recalled, const std::string& earlier) {
+  if (!text::trim(field).empty() && text::clip(field) != text::clip(recalled)) return;
+  field = earlier;
+  recalled = earlier;
+}
+
 // The new contact as kept aside, with what it takes from the earlier contact (or, with none,
-// from the cleared buffer): the name and address, and the stored spelling of the callsign, its
-// country and IOTA reference when their records exist. The memo stays the new contact's own:
-// the earlier contact's memo is not taken, and what was typed through F3 before the callsign is
-// not lost.
+// from the cleared buffer): the name and address as recalled allows, and the stored spelling of
+// the callsign, its country and IOTA reference when their records exist. The memo stays the new
+// contact's own: the earlier contact's memo is not taken, and what was typed through F3 before
+// the callsign is not lost.
 // known_country and known_iota: the earlier contact's country and IOTA records exist.
-void take_over(data::Program& p, const data::LogRecord& typed, bool found, bool known_country, bool known_iota) {
+void take_over(data::Program& p, const data::LogRecord& typed, Recalled& recalled, bool found, bool known_country,
+               bool known_iota) {
   const data::LogRecord earlier = p.LOG;
   static_cast<data::LogRecord&>(p.LOG) = typed;
-  p.LOG.OPERATOR = earlier.OPERATOR;
-  p.LOG.ADDRESS = earlier.ADDRESS;
-  p.LOG.PROVINCE = earlier.PROVINCE;
-  p.LOG.POSTAL_CODE = earlier.POSTAL_CODE;
-  p.LOG.POSTAL_NAME = earlier.POSTAL_NAME;
+  recall(p.LOG.OPERATOR, recalled.OPERATOR, earlier.OPERATOR);
+  recall(p.LOG.ADDRESS, recalled.ADDRESS, earlier.ADDRESS);
+  recall(p.LOG.PROVINCE, recalled.PROVINCE, earlier.PROVINCE);
+  recall(p.LOG.POSTAL_CODE, recalled.POSTAL_CODE, earlier.POSTAL_CODE);
+  recall(p.LOG.POSTAL_NAME, recalled.POSTAL_NAME, earlier.POSTAL_NAME);
   if (!found) return;
   p.LOG.CALLSIGN = earlier.CALLSIGN;
   if (known_country) p.LOG.COU_ID = earlier.COU_ID;
@@ -47,6 +58,13 @@ int32_t utc_time(int32_t local, int hours) {
 }
 
 int32_t utc_now(data::Program& p) { return utc_time(p.con.clock(), p.SYS.UTC_LOCAL); }
+
+UtcMoment utc_moment(int32_t date, int32_t local, int hours) {
+  constexpr int64_t day = text::kLastTime;
+  int64_t moved = int64_t{local} - 1 + int64_t{hours} * text::kTimePerHour;
+  int64_t days = moved >= 0 ? moved / day : -((-moved + day - 1) / day);  // rounded down
+  return {static_cast<int32_t>(date + days), utc_time(local, hours)};
+}
 
 int64_t leading_number(std::string_view callsign) {
   std::string_view s = text::clip(callsign);
@@ -78,13 +96,26 @@ bool country_from_callsign(data::DataFiles& p) {
 // entry before the run's end: one seek past it and one read back, however often the callsign
 // was worked, where reading the run forward from its start costs a read per contact.
 bool find_latest_contact(data::Program& p, std::string_view callsign) {
-  const std::string wanted = text::upper(text::clip(callsign));
-  if (text::trim(wanted).empty()) return false;  // no callsign: no earlier contact to recall
-  p.LOG.CALLSIGN = text::fit(wanted, p.LOG.CALLSIGN.size());
+  const std::u32string wanted = files::key_value(callsign);
+  if (wanted.empty()) return false;  // no callsign: no earlier contact to recall
+  p.LOG.CALLSIGN = text::fit(callsign, p.LOG.CALLSIGN.size());
   p.LOG.QSO_ID = std::numeric_limits<int32_t>::max();
   p.LOG.set_position_from_buffer(p.LOG.CALLSIGN_KY);
   p.LOG.previous();
-  return p.LOG.error_code() == 0 && text::upper(text::clip(p.LOG.CALLSIGN)) == wanted;
+  return p.LOG.error_code() == 0 && files::key_value(p.LOG.CALLSIGN) == wanted;
+}
+
+int32_t logged_in_the_same_minute(data::Program& p, const data::LogRecord& c) {
+  const std::u32string wanted = files::key_value(c.CALLSIGN);
+  if (wanted.empty() || c.DATE == 0 || c.START_TIME == 0) return 0;
+  auto minute = [](int32_t time) { return (time - 1) / (text::kTimePerHour / 60); };
+  p.LOG.CALLSIGN = c.CALLSIGN;
+  p.LOG.QSO_ID = 0;
+  p.LOG.set_position_from_buffer(p.LOG.CALLSIGN_KY);
+  for (p.LOG.next(); p.LOG.error_code() == 0 && files::key_value(p.LOG.CALLSIGN) == wanted; p.LOG.next())
+    if (p.LOG.QSO_ID != c.QSO_ID && p.LOG.DATE == c.DATE && minute(p.LOG.START_TIME) == minute(c.START_TIME))
+      return p.LOG.QSO_ID;
+  return 0;
 }
 
 int32_t latest_contact(data::Program& p, std::string_view callsign) {
@@ -102,7 +133,7 @@ void refresh_frequency(data::Program& p) {
   p.FRQ.REMARK = text::fit("", p.FRQ.REMARK.size());
 }
 
-bool complete_callsign(data::Program& p, const std::function<void()>& show_earlier) {
+bool complete_callsign(data::Program& p, Recalled& recalled, const std::function<void()>& show_earlier) {
   country_from_callsign(p);
   if (p.ACTION != data::ADD) return false;
   const data::LogRecord typed = p.LOG;
@@ -121,7 +152,7 @@ bool complete_callsign(data::Program& p, const std::function<void()>& show_earli
     p.LOG.clear();
   }
   const data::LogRecord earlier = p.LOG;
-  take_over(p, typed, found, known_country, known_iota);
+  take_over(p, typed, recalled, found, known_country, known_iota);
   // The buffers behind the displays follow the new contact: its country (the callsign's when
   // the earlier contact's is gone), IOTA group, frequency and equipment. Without an earlier
   // contact they already do.

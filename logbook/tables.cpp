@@ -133,7 +133,11 @@ engines::Table logbook_table(data::Program& p, LogOrder order) {
   if (order == LogOrder::ByCountry) return t;
   t.update = UPDLOG;
   t.numbering = engines::Table::Numbering{p.LOG.QSOID_KY, p.LOG.QSO_ID};
-  t.keys = {{keys::F(2), TBLLOG_Q}, {keys::F(3), TBLLOG_Q}, {keys::F(4), MNURPT}};
+  t.keys = {{keys::F(2), TBLLOG_Q},
+            {keys::F(3), TBLLOG_Q},
+            {keys::F(4), MNURPT},
+            {keys::F(5), print_due_cards},
+            {keys::F(6), print_due_labels}};
   return t;
 }
 

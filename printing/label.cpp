@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engines/report.h"
+#include "printing/cards.h"
 #include "printing/contact.h"
 #include "printing/printout.h"
 #include "printing/procedures.h"
@@ -73,23 +74,25 @@ Section label_body(data::Program& p, const LabelText& t) {
 
 }  // namespace
 
-void RPTLBL(data::Program& p) {
-  LabelText t;
-  engines::Printout out;
-  out.setting = &p.SYS.RPT_LBL;
-  out.precondition = [](data::Program& p) { return card_wanted(p, kAckQslNo); };
-  out.prepare = [&t](data::Program& p) {
-    read_contact_equipment(p);
-    t = label_text(p);
-  };
-  out.paper = console::Paper::label;
-  out.report = {.page_length = 9, .header = Section({}), .footer = Section({})};
-  out.print = [&t](data::Program& p, engines::ReportRun& run) {
-    MORSE(p, "K");
-    run.detail(label_body(p, t));
+ContactPrintout qsl_label_printout(data::Program& p) {
+  auto contact = [](data::Program& q, engines::ReportRun& run) {
+    read_contact_equipment(q);
+    LabelText t = label_text(q);
+    run.detail(label_body(q, t));
     run.detail(Section({}));
   };
-  run_printout(p, out);
+  engines::Printout out;
+  out.setting = &p.SYS.RPT_LBL;
+  out.precondition = [](data::Program& q) { return card_wanted(q, kAckQslNo); };
+  out.paper = console::Paper::label;
+  out.report = {.page_length = 9, .header = Section({}), .footer = Section({})};
+  out.print = [contact](data::Program& q, engines::ReportRun& run) {
+    MORSE(q, "K");
+    contact(q, run);
+  };
+  return {out, contact};
 }
+
+void RPTLBL(data::Program& p) { run_printout(p, qsl_label_printout(p).printout); }
 
 }  // namespace talvex

@@ -5,8 +5,8 @@
 
 namespace talvex {
 
-void run_printout(data::Program& p, const engines::Printout& printout) {
-  engines::run_report(p, printout, {.morse = MORSE, .message = MSG});
+bool run_printout(data::Program& p, const engines::Printout& printout) {
+  return engines::run_report(p, printout, {.morse = MORSE, .message = MSG});
 }
 
 }  // namespace talvex

@@ -6,6 +6,7 @@
 
 namespace talvex {
 
-void run_printout(data::Program& p, const engines::Printout& printout);
+// True when printed whole (engines::run_report).
+bool run_printout(data::Program& p, const engines::Printout& printout);
 
 }  // namespace talvex

@@ -5,6 +5,7 @@
 
 #include "data/lookups.h"
 #include "engines/report.h"
+#include "printing/cards.h"
 #include "printing/contact.h"
 #include "printing/printout.h"
 #include "printing/procedures.h"
@@ -106,29 +107,31 @@ Section card_body(data::Program& p, const CardFields& c) {
 
 }  // namespace
 
-void RPTQSL(data::Program& p) {
-  CardFields fields;
+ContactPrintout qsl_card_printout(data::Program& p) {
+  auto contact = [](data::Program& q, engines::ReportRun& run) {
+    CardFields fields;
+    read_contact_equipment(q);
+    compute(q, fields);
+    run.detail(card_body(q, fields));
+    run.detail(Section({}));
+  };
   engines::Printout card{
       .setting = &p.SYS.RPT_QSL,
       .precondition =
           [](data::Program& q) {
             return card_wanted(q, "ERROR: You can not print a QSL when Ack-QSL is set to \"No\"!");
           },
-      .prepare =
-          [&fields](data::Program& q) {
-            read_contact_equipment(q);
-            compute(q, fields);
-          },
       .report = {.header = Section({}), .footer = Section({})},
       .print =
-          [&fields](data::Program& q, engines::ReportRun& run) {
+          [contact](data::Program& q, engines::ReportRun& run) {
             MORSE(q, "K");
-            run.detail(card_body(q, fields));
-            run.detail(Section({}));
+            contact(q, run);
           },
       .paper = console::Paper::qsl_card,
   };
-  run_printout(p, card);
+  return {card, contact};
 }
+
+void RPTQSL(data::Program& p) { run_printout(p, qsl_card_printout(p).printout); }
 
 }  // namespace talvex

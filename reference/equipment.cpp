@@ -5,6 +5,7 @@
 #include "reference/procedures.h"
 #include "reference/screens.h"
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex {
 namespace {
@@ -63,7 +64,9 @@ std::vector<engines::Display> output_diagram(data::Program& p) {
   };
   std::vector<engines::Display> displays;
   for (const Part& part : kParts) {
-    int width = static_cast<int>(std::string_view(part.radio).size());
+    // By characters: the line characters take three bytes each, and a width in bytes would
+    // blank the cells beyond the part, the right edge of the inner box among them.
+    int width = static_cast<int>(text::utf8_length(part.radio));
     displays.push_back({part.row, part.col, width, [&p, part] {
                           return std::string(text::trim(p.EQU.AMPLIFIER).empty() ? part.radio
                                                                                  : part.amplifier);

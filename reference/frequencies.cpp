@@ -59,7 +59,7 @@ void UPDFRQ(data::Program& p) {
                                     {{4, 18, 19, 47, engines::kFormAttr}, 9, {16, 5, engines::kFormFooter}, 6});
   auto label = [](std::string_view text) { return engines::dotted(text, 6, 15); };
   f.fields = {
-      engines::number_field(8, 17, p.FRQ.FREQUENCY, kFrequency)
+      engines::frequency_field(8, 17, p.FRQ.FREQUENCY, kFrequency)
           .label(8, 6, label("Frequency"))
           .help("FRQFREQU")
           .unique(p.FRQ, p.FRQ.FREQUENCY_KY),

@@ -24,7 +24,7 @@ void TBLMYC(data::Program& p) {
 void UPDMYC(data::Program& p) {
   engines::Form f = engines::form("UPDMYC", "UPDATE MYCALL", p.MYC, "MYCALL",
                                     {{6, 18, 15, 47, engines::kFormAttr}, 9, {12, 5, engines::kFormFooter}, 13});
-  f.fields = {engines::string_field(8, 23, p.MYC.CALLSIGN, 13)
+  f.fields = {engines::capitals_field(8, 23, p.MYC.CALLSIGN, 13)
                   .label(8, 13, "Callsign:")
                   .help("MYCMYCAL")
                   .unique(p.MYC, p.MYC.CALLSIGN_KY)};

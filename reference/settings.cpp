@@ -55,7 +55,7 @@ std::string left_label(std::string_view text) { return engines::dotted(text, 5, 
 std::vector<engines::FormField> station_fields(data::SettingsRecord& s) {
   using engines::number_field, engines::string_field;
   return {
-      string_field(7, 26, s.CALLSIGN, 13).label(7, 5, left_label("Primary Callsign")).help("SYSCALLS"),
+      engines::capitals_field(7, 26, s.CALLSIGN, 13).label(7, 5, left_label("Primary Callsign")).help("SYSCALLS"),
       string_field(8, 26, s.OPERATOR, 25).label(8, 5, left_label("Operator Name")).help("SYSOPERA"),
       string_field(9, 26, s.ADDRESS, 25).label(9, 5, left_label("Address + Province")).help("SYSADDRE"),
       string_field(9, 52, s.PROVINCE, 25).help("SYSPROVI"),

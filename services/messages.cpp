@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/console/console.h"
+#include "runtime/console/keys.h"
 #include "runtime/console/window.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
@@ -37,13 +38,26 @@ void consume_key(console::Console& con) {
   con.set_last_key(last);
 }
 
+// The message window with text centred in its field.
+void show_message(console::Window& window, std::string_view text) {
+  window.console().cursor_off();
+  window.write(2, kFieldCol, text::centre(text::fit(text, kFieldWidth), kFieldWidth), kFieldAttr);
+}
+
 }  // namespace
+
+ProgressWindow::ProgressWindow(data::Program& p)
+    : p_(p), window_(p.con, kRow, 1, kRows, console::kCols, kWindowAttr) {}
+
+void ProgressWindow::show(std::string_view text) {
+  show_message(window_, text);
+  p_.con.present();
+}
 
 void MSG(data::Program& p, std::string_view message) {
   console::Console& con = p.con;
   console::Window window(con, kRow, 1, kRows, console::kCols, kWindowAttr);
-  con.cursor_off();
-  window.write(2, kFieldCol, text::centre(text::fit(message, kFieldWidth), kFieldWidth), kFieldAttr);
+  show_message(window, message);
   Kind kind = kind_of(message);
   if (kind == Kind::Error || kind == Kind::Pause) MORSE(p, "?");
   if (kind == Kind::Warning) MORSE(p, ".");
@@ -54,6 +68,23 @@ void MSG(data::Program& p, std::string_view message) {
     if (con.key_waiting() != 0) consume_key(con);
   } else {
     con.present();  // shown, if only for a moment
+  }
+}
+
+bool ask(data::Program& p, std::string_view question) {
+  console::Console& con = p.con;
+  console::Window window(con, kRow, 1, kRows, console::kCols, kWindowAttr);
+  show_message(window, question);
+  MORSE(p, "?");
+  int last = con.last_key();
+  for (;;) {
+    int key = con.wait_key();
+    bool yes = key == keys::kEnter || key == 'Y' || key == 'y';
+    if (yes || key == keys::kEsc || key == 'N' || key == 'n') {
+      con.set_last_key(last);
+      return yes;
+    }
+    con.tone();
   }
 }
 

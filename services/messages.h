@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data/program.h"
+#include "runtime/console/window.h"
 
 namespace talvex {
 
@@ -14,6 +15,26 @@ namespace talvex {
 // sound Morse "?", "WARNING" Morse "."; any other message closes at once. A consumed key does not
 // become the last key of the screen beneath.
 void MSG(data::Program& p, std::string_view message);
+
+// The message window showing a text while long work goes on (which card of how many is being
+// printed), until the object goes and the screen beneath is restored.
+class ProgressWindow {
+ public:
+  explicit ProgressWindow(data::Program& p);
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
+  // Shows text (cut to the window's width) centred, at once.
+  void show(std::string_view text);
+
+ private:
+  data::Program& p_;
+  console::Window window_;
+};
+
+// Asks question in the message window, with Morse "?", and waits for the answer: Enter (or Y)
+// is yes, Esc (or N) is no; any other key beeps. The answering key does not become the last key
+// of the screen beneath.
+bool ask(data::Program& p, std::string_view question);
 
 // Sounds the Morse signal of one character (".", "?", "E", "K", "R", small letters alike) when
 // SYS:MASTER_SOUND is set; any other character sends nothing.

@@ -32,7 +32,7 @@ bool is_digit(char32_t ch) { return ch >= '0' && ch <= '9'; }
 
 class StringBinding final : public Binding {
  public:
-  StringBinding(std::string& var, int n) : var_(var), n_(n) {}
+  StringBinding(std::string& var, int n, bool capitals = false) : var_(var), n_(n), capitals_(capitals) {}
   int length() const override { return n_; }
   std::string format() const override { return text::fit(var_, static_cast<size_t>(n_)); }
   // A variable longer than the field keeps its length: the typed text, then blanks.
@@ -41,10 +41,12 @@ class StringBinding final : public Binding {
     return true;
   }
   bool accepts(int, char32_t ch) const override { return text::is_one_cell(ch); }
+  char32_t typed_as(char32_t ch) const override { return capitals_ ? text::to_upper(ch) : ch; }
 
  private:
   std::string& var_;
   int n_;
+  bool capitals_;
 };
 
 class NumberBinding final : public Binding {
@@ -64,6 +66,36 @@ class NumberBinding final : public Binding {
 };
 
 std::string NumberBinding::format() const { return text::format_number(var_.get(), p_); }
+
+class FrequencyBinding final : public Binding {
+ public:
+  FrequencyBinding(IntRef var, NumberPicture p, std::string expected)
+      : var_(var), p_(p), expected_(std::move(expected)) {}
+  int length() const override { return p_.width(); }
+  std::string format() const override { return text::format_number(var_.get(), p_); }
+  bool store(std::string_view t) const override;
+  bool accepts(int, char32_t ch) const override { return is_digit(ch) || ch == ' ' || ch == '.' || ch == ','; }
+  std::string expected() const override { return expected_; }
+
+ private:
+  IntRef var_;
+  NumberPicture p_;
+  std::string expected_;
+};
+
+bool FrequencyBinding::store(std::string_view t) const {
+  std::string s(text::trim(t));
+  std::replace(s.begin(), s.end(), ',', '.');
+  // A whole number of 100 or more is kHz: with three decimals, its thousandths of a MHz.
+  NumberPicture whole = p_;
+  whole.decimals = 0;
+  whole.digits = p_.digits + p_.decimals;
+  std::optional<int64_t> value;
+  if (p_.decimals == 3 && s.find('.') == std::string::npos) value = text::parse_number(s, whole);
+  if (!value || *value < 100) value = text::parse_number(s, p_);
+  if (!value || text::format_number(*value, p_).find('*') != std::string::npos) return false;
+  return var_.set(*value);
+}
 
 bool NumberBinding::store(std::string_view t) const {
   std::optional<int64_t> value = text::parse_number(t, p_);
@@ -123,6 +155,12 @@ class TextBinding final : public Binding {
 }  // namespace
 
 std::unique_ptr<Binding> bind_string(std::string& var, int n) { return std::make_unique<StringBinding>(var, n); }
+std::unique_ptr<Binding> bind_frequency(IntRef var, NumberPicture picture, std::string expected) {
+  return std::make_unique<FrequencyBinding>(var, picture, std::move(expected));
+}
+std::unique_ptr<Binding> bind_capitals(std::string& var, int n) {
+  return std::make_unique<StringBinding>(var, n, true);
+}
 std::unique_ptr<Binding> bind_number(IntRef var, NumberPicture picture) {
   return std::make_unique<NumberBinding>(var, picture);
 }

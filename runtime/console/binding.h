@@ -45,13 +45,27 @@ class Binding {
   // Whether position pos holds a fixed character of the picture (the "/" of a date), which the
   // cursor steps over and typing never changes.
   virtual bool fixed(int /*pos*/) const { return false; }
+  // The character a typed one becomes in the field: itself, or its capital in a field of
+  // capitals (a callsign).
+  virtual char32_t typed_as(char32_t ch) const { return ch; }
+  // What the field takes, said when a text is refused (the layout's refusal handler shows it);
+  // empty: the beep says it all.
+  virtual std::string expected() const { return {}; }
 };
 
 // A STRING(n) variable: std::string of exactly n characters, blank-padded; or the first n
 // characters of a longer STRING, which keeps its length when the field stores. It takes every
 // character that takes one cell.
 std::unique_ptr<Binding> bind_string(std::string& var, int n);
+// The same, every letter typed standing as its capital (a callsign: "la1abc" is typed as
+// "LA1ABC"); what the variable held before is shown as it is.
+std::unique_ptr<Binding> bind_capitals(std::string& var, int n);
 std::unique_ptr<Binding> bind_number(IntRef var, NumberPicture picture);
+// A frequency in MHz with three decimals over its thousandths (27.555 is 27555), typed as the
+// picture shows it, with a decimal comma (27,555) or in kHz without a separator (27555, any
+// whole number of 100 or more: no frequency the logbook holds is that many MHz). expected
+// is said when a text is none of these or does not fit the picture.
+std::unique_ptr<Binding> bind_frequency(IntRef var, NumberPicture picture, std::string expected);
 // yyyy/mm/dd over a day number; hh:mm over a time value. Blank text stores 0.
 std::unique_ptr<Binding> bind_date(int32_t& var);
 std::unique_ptr<Binding> bind_time(int32_t& var);

@@ -6,6 +6,7 @@
 #include "runtime/console/console.h"
 #include "runtime/console/fields.h"
 #include "runtime/console/keys.h"
+#include "runtime/console/layout.h"
 #include "runtime/text/strings.h"
 #include "runtime/text/unicode.h"
 
@@ -70,8 +71,8 @@ void EntryField::erase(int pos) {
 
 bool EntryField::type(int key) {
   keys::Typed t = keys::typed(key, pos_ > 0 ? text_[static_cast<size_t>(pos_ - 1)] : 0);
-  if (t.kind == keys::Typed::ReplaceBefore) return compose_before(t.ch);
-  char32_t ch = t.ch;
+  if (t.kind == keys::Typed::ReplaceBefore) return compose_before(binding_->typed_as(t.ch));
+  char32_t ch = binding_->typed_as(t.ch);
   int len = static_cast<int>(text_.size());
   if (t.kind == keys::Typed::None || pos_ >= len || !binding_->accepts(pos_, ch)) return false;
   if (fresh_) {
@@ -136,6 +137,7 @@ Move EntryField::key(int& key) {
 bool EntryField::finish(Move move, int) {
   if (!binding_->store(text::to_utf8(text_)) && move == Move::Forward) {
     con().tone();
+    layout_.refused(binding_->expected());
     return false;
   }
   // The variable as the picture shows it: a number aligned, a date in full; a text the variable

@@ -6,6 +6,7 @@
 // field() and changed() and calls edit() again, after next_field() or whole_pass() if it wants
 // editing to resume elsewhere. The rules every field follows are in docs/editing.md.
 #pragma once
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -85,6 +86,13 @@ class Layout {
   void whole_pass();
   bool in_pass() const { return pass_; }
 
+  // Called with what a field takes (Binding::expected) when it refuses the text typed, after the
+  // beep: a form shows it on its message line.
+  void on_refused(std::function<void(std::string_view)> handler) { on_refused_ = std::move(handler); }
+  void refused(std::string_view expected) {
+    if (on_refused_ && !expected.empty()) on_refused_(expected);
+  }
+
   // Completion keys end the edit at once; the field completes as with Enter and stays current.
   void clear_completion_keys() { completion_keys_.clear(); }
   void add_completion_key(int key) { completion_keys_.insert(key); }
@@ -108,6 +116,7 @@ class Layout {
   std::vector<std::unique_ptr<Field>> fields_;    // numbered, fields_[n - 1] is field n
   std::vector<std::unique_ptr<Field>> displays_;
   std::set<int> completion_keys_;
+  std::function<void(std::string_view)> on_refused_;
   int completed_ = 0;
   int next_ = 1;
   bool changed_ = false;

@@ -78,6 +78,13 @@ Printers::~Printers() { finish(); }
 PrinterOutput& Printers::open(std::string_view device_text, int& error) {
   error = 0;
   DeviceTarget target = device_target(device_text, places_.station);
+  PrinterOutput& out = route(target, error);
+  if (error != 0 && !fallback_)
+    fallback_ = Fallback{target.name, std::string(files::error_text_of(error)), standard_went_to_};
+  return out;
+}
+
+PrinterOutput& Printers::route(const DeviceTarget& target, int& error) {
   switch (target.kind) {
     case DeviceTarget::Kind::standard_printer: return standard_printer();
     case DeviceTarget::Kind::discard: return *printer("NUL", [] { return discarding_output("NUL"); });
@@ -85,6 +92,11 @@ PrinterOutput& Printers::open(std::string_view device_text, int& error) {
     case DeviceTarget::Kind::file: break;
   }
   PrinterOutput* out = printer(target.name, [&]() -> std::unique_ptr<PrinterOutput> {
+    // A printout never replaces a file of the station's data, which the program holds open.
+    if (os::leads_into(target.file, places_.station / "DBDATA")) {
+      error = files::ACCESS_DENIED;
+      return nullptr;
+    }
     bool pdf = names_pdf(target.file);
     os::OutputFile file(target.file,
                         pdf ? os::Write::replace_regular : target.append ? os::Write::append : os::Write::replace, ".");
@@ -120,6 +132,7 @@ PrinterOutput& Printers::local_printer(const std::string& name, int index, int& 
 PrinterOutput& Printers::standard_printer() {
   return *printer(kStandardPrinter, [this]() -> std::unique_ptr<PrinterOutput> {
     std::filesystem::path lp = find_lp();
+    standard_went_to_ = lp.empty() ? kNoPrintSystemFile : "the print queue";
     if (!lp.empty()) return print_job(kStandardPrinter, lp);
     os::OutputFile file(places_.station / kNoPrintSystemFile, os::Write::append);
     if (!file.error()) return file_output(kStandardPrinter, std::move(file));

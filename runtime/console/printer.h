@@ -100,7 +100,16 @@ class Printers {
   };
   const std::optional<Failure>& failure() const { return failure_; }
 
+  // The first device of the printout that could not be opened, so that the standard printer
+  // took its output: the device as named, the cause, and where the output went ("the print
+  // queue", or kNoPrintSystemFile); none while every device opened.
+  struct Fallback {
+    std::string device, cause, went_to;
+  };
+  const std::optional<Fallback>& fallback() const { return fallback_; }
+
  private:
+  PrinterOutput& route(const DeviceTarget& target, int& error);
   PrinterOutput& local_printer(const std::string& name, int index, int& error);
   PrinterOutput& standard_printer();
   // The output of that name kept open, else the one make() opens (null when it opens none).
@@ -112,6 +121,8 @@ class Printers {
   Paper paper_;
   std::vector<std::unique_ptr<PrinterOutput>> outputs_;
   std::optional<Failure> failure_;
+  std::optional<Fallback> fallback_;
+  std::string standard_went_to_;  // where the standard printer's output goes, once it is open
 };
 
 // The file that keeps the standard printer's output on a machine without a print system.

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "runtime/files/key_order.h"
+#include "runtime/os/io.h"
 #include "runtime/files/sqlite_error.h"
 
 namespace talvex::files {
@@ -53,20 +54,66 @@ int inspect(const std::filesystem::path& file, bool& linked) {
   return foreign_side_file(target.string()) ? FOREIGN_SIDE_FILE : NO_ERROR;
 }
 
-// Makes a newly created directory entry durable.
-void sync_directory(const std::filesystem::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
-void Database::fail(int rc) { set_sqlite_error(session_, db_, rc); }
+void Database::fail(int rc) {
+  set_sqlite_error(session_, db_, rc);
+  if ((rc & 0xFF) == SQLITE_CORRUPT && db_) keys_or_data_damaged();
+  // SQLite ends the whole transaction by itself on some failures (a full disk while a spill or a
+  // commit writes, an I/O error). The batch is lost then, with everything written in it, and no
+  // later write may land outside it as if it were still open.
+  if (batch_depth_ > 0 && !lost_ && db_ && sqlite3_get_autocommit(db_)) {
+    lost_ = true;
+    lost_code_ = session_.error_code();
+    lost_text_ = session_.error_text();
+  }
+}
 
+// Whether every record reads in full, along the table without a key.
+bool Database::records_read() {
+  sqlite3_stmt* st = nullptr;
+  std::string sql = "SELECT * FROM " + sql_name(def_.name) + " NOT INDEXED";
+  int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+      for (int i = 0, n = sqlite3_column_count(st); i < n; ++i) sqlite3_column_bytes(st, i);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE;
+}
+
+bool Database::batch_lost() {
+  if (lost_) session_.set_error(lost_code_, lost_text_);
+  return lost_;
+}
+
+// SQLite found damage while an operation read or wrote. When the records themselves still read,
+// every row in full along the table, the damage is in the keys: the file then needs its keys
+// rebuilt, now and at the next open (its storage version is cleared, outside a batch, so that
+// start-up rebuilds them). Otherwise the data is damaged, which new keys cannot mend, and the
+// operator is told so at once.
+void Database::keys_or_data_damaged() {
+  if (!records_read()) return session_.set_error(FILE_DAMAGED);
+  needs_rebuild_ = true;
+  if (sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "PRAGMA user_version = 0", nullptr, nullptr, nullptr);
+}
+
+// Runs one statement; SQL text holding more than one is refused unrun, so that no name spliced
+// into it can ever add a statement of its own.
 bool Database::exec(const std::string& sql) {
-  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, &tail);
+  if (rc == SQLITE_OK && tail && std::string_view(tail).find_first_not_of(" \t\n;") != std::string_view::npos) {
+    sqlite3_finalize(st);
+    session_.set_error(FILE_ERROR, "FILE ERROR: MORE THAN ONE STATEMENT");
+    return false;
+  }
+  if (rc == SQLITE_OK && st) {
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    rc = sqlite3_finalize(st);
+  }
   if (rc != SQLITE_OK) fail(rc);
   return rc == SQLITE_OK;
 }
@@ -82,6 +129,10 @@ bool Database::connect(const std::filesystem::path& file) {
     return false;
   }
   sqlite3_extended_result_codes(db_, 1);
+  // The schema of a file is data from outside: none of its functions may run with the rights of
+  // the program, and no statement may write the schema itself.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   if (sqlite3_db_readonly(db_, "main") == 1) {
     session_.set_error(ACCESS_DENIED);
     close();
@@ -152,7 +203,8 @@ bool Database::create(const std::filesystem::path& file) {
     // What is there is not a database: a file that holds something, never taken over. Any
     // other failure (access, lock, device) keeps its own cause.
     int failed = session_.error_code();
-    if (!made && (failed == NOT_A_DATA_FILE || failed == KEYS_MUST_BE_REBUILT)) session_.set_error(FILE_EXISTS);
+    if (!made && (failed == NOT_A_DATA_FILE || failed == KEYS_MUST_BE_REBUILT || failed == FILE_DAMAGED))
+      session_.set_error(FILE_EXISTS);
     return false;
   }
   int refused = made ? NO_ERROR : !holds_nothing() ? FILE_EXISTS : linked_ ? LINKED_FILE_EMPTY : NO_ERROR;
@@ -162,15 +214,15 @@ bool Database::create(const std::filesystem::path& file) {
     session_.set_error(refused);
     return false;
   }
-  std::string sql = "PRAGMA application_id = " + std::to_string(APPLICATION_ID) + "; " + table_sql(def_, def_.name);
   // On failure the file is left as the rollback leaves it, empty, for the next create to build
   // in: removing it after the lock is gone could remove another program's file.
-  bool ok = exec(sql) && create_indexes() && exec("COMMIT") && settle();
+  bool ok = exec("PRAGMA application_id = " + std::to_string(APPLICATION_ID)) && exec(table_sql(def_, def_.name)) &&
+            create_indexes() && exec("COMMIT") && settle();
   if (!ok) {
     close();
     return false;
   }
-  sync_directory(file.parent_path());
+  os::sync_directory(file.parent_path());  // the new directory entry made durable
   needs_rebuild_ = false;
   session_.clear_error();
   return true;
@@ -190,6 +242,7 @@ void Database::close() {
   db_ = nullptr;
   needs_rebuild_ = false;
   batch_depth_ = 0;
+  lost_ = false;
 }
 
 // The file is one of ours: our application id and a table of this file's name with a column of
@@ -226,7 +279,27 @@ bool Database::check_ours() {
     fields_ok = fields_ok && has(f.name, f.type == FieldType::STRING ? "TEXT" : "INTEGER");
   if (!fields_ok) return session_.set_error(NOT_A_DATA_FILE), false;
   if (def_.memo_size && !has(def_.memo_name, "TEXT")) return session_.set_error(NO_MEMO_FILE), false;
+  if (!only_our_schema()) return session_.set_error(FOREIGN_SCHEMA), false;
   return true;
+}
+
+// Nothing in the schema acts on the records but what the program made: no trigger and no view
+// anywhere in the file, and the table exactly as created (a CHECK, a foreign key or a default
+// added would refuse or change records behind the program's back). Indexes are the keys'
+// business (keys_match).
+bool Database::only_our_schema() {
+  sqlite3_stmt* st = nullptr;
+  const char* sql =
+      "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view') OR "
+      "(type = 'table' AND name = ?1 AND sql IS NOT ?2)";
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_)), false;
+  std::string ours = table_sql(def_, def_.name);
+  sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_STATIC);
+  sqlite3_bind_text(st, 2, ours.c_str(), -1, SQLITE_STATIC);
+  bool foreign = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+  int rc = sqlite3_finalize(st);
+  if (rc != SQLITE_OK) return fail(rc), false;
+  return !foreign;
 }
 
 // The database has no page at all: an empty file, or one whose creation was cut off and rolled
@@ -268,11 +341,56 @@ bool Database::drop_indexes() {
   return true;
 }
 
+// Removes the schema rows of the table's indexes alone, in one transaction; the schema is read
+// again at the next statement.
+bool Database::forget_indexes() {
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+  sqlite3_stmt* st = nullptr;
+  bool ok = exec("BEGIN") && exec("PRAGMA writable_schema = ON");
+  if (ok) {
+    ok = sqlite3_prepare_v2(db_, "DELETE FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1", -1, &st, nullptr) ==
+         SQLITE_OK;
+    if (ok) sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_STATIC);
+    ok = ok && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    int version = 0;
+    if (ok && sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    ok = ok && exec("PRAGMA schema_version = " + std::to_string(version + 1));
+  }
+  ok = exec("PRAGMA writable_schema = OFF") && ok;
+  ok = ok && exec("COMMIT");
+  if (!ok && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  return ok || (fail(sqlite3_errcode(db_)), false);
+}
+
 // The keys, and the version that says in which key order they were built.
 bool Database::create_indexes() {
   for (const auto& k : def_.keys)
-    if (!exec(index_sql(def_, k))) return false;
+    if (!exec(index_sql(def_, k))) {
+      if (k.unique && session_.error_code() == DUPLICATE_KEY) name_duplicates(k);
+      return false;
+    }
   return exec("PRAGMA user_version = " + std::to_string(STORAGE_VERSION));
+}
+
+// A unique key that cannot be built because two records have one value of it (two values the
+// key order now takes as one, such as two spellings of a name in another letter case): which
+// key, and the first two such records, so that the operator can tell them apart.
+void Database::name_duplicates(const KeyDef& key) {
+  std::string components;
+  for (int c : key.components) components += (components.empty() ? "" : ", ") + sql_name(def_.fields[c].name);
+  std::string sql = "SELECT min(RECNO), max(RECNO) FROM " + sql_name(def_.name) + " GROUP BY " + components +
+                    " HAVING count(*) > 1 LIMIT 1";
+  sqlite3_stmt* st = nullptr;
+  std::string which;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    which = " OF RECORDS " + std::to_string(sqlite3_column_int64(st, 0)) + " AND " +
+            std::to_string(sqlite3_column_int64(st, 1));
+  sqlite3_finalize(st);
+  session_.set_error(DUPLICATE_KEY, std::string(error_text_of(DUPLICATE_KEY)) + ": " + key.name + which);
 }
 
 int Database::storage_version() {
@@ -289,15 +407,34 @@ int Database::storage_version() {
 bool Database::in_savepoint(bool (Database::*work)()) {
   if (!exec("SAVEPOINT whole_file")) return false;
   if ((this->*work)() && exec("RELEASE whole_file")) return true;
-  sqlite3_exec(db_, "ROLLBACK TO whole_file; RELEASE whole_file", nullptr, nullptr, nullptr);
+  // Outside a batch the savepoint is the whole transaction, which ROLLBACK ends even where a
+  // RELEASE after ROLLBACK TO fails on damage; inside one, only the savepoint's work is undone.
+  if (batch_depth_ == 0) {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  } else {
+    sqlite3_exec(db_, "ROLLBACK TO whole_file", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "RELEASE whole_file", nullptr, nullptr, nullptr);
+  }
   damage_is_in_data();
   return false;
 }
 
 bool Database::rebuild_work() { return drop_indexes() && create_indexes(); }
 
+// Whole-file work that failed on damage while every record still reads: the damage is in a key
+// whose pages cannot even be freed. The table's indexes are taken out of the schema without
+// freeing their pages, VACUUM copies the file anew from the records alone (leaving those pages
+// behind), and the work runs again on the copy.
+bool Database::in_savepoint_past_damaged_keys(bool (Database::*work)()) {
+  if (in_savepoint(work)) return true;
+  if (session_.error_code() != FILE_DAMAGED || batch_depth_ > 0 || !records_read()) return false;
+  for (auto* s : statements_) sqlite3_finalize(s);
+  statements_.clear();
+  return forget_indexes() && exec("VACUUM") && in_savepoint(work);
+}
+
 bool Database::rebuild_keys() {
-  if (!in_savepoint(&Database::rebuild_work)) return false;
+  if (!in_savepoint_past_damaged_keys(&Database::rebuild_work)) return false;
   needs_rebuild_ = false;
   session_.clear_error();
   return true;
@@ -318,7 +455,7 @@ bool Database::pack_work() {
 bool Database::pack() {
   for (auto* s : statements_) sqlite3_finalize(s);
   statements_.clear();
-  if (!in_savepoint(&Database::pack_work)) return false;
+  if (!in_savepoint_past_damaged_keys(&Database::pack_work)) return false;
   needs_rebuild_ = false;
   // Give the freed pages back to the file system, unless a batch is still open. The packed
   // records are already committed, and a VACUUM that fails (it needs room for a copy of the
@@ -330,20 +467,32 @@ bool Database::pack() {
 }
 
 bool Database::begin() {
-  if (batch_depth_++ > 0 || exec("BEGIN IMMEDIATE")) return session_.clear_error(), true;
-  batch_depth_ = 0;
-  return false;
+  if (batch_depth_ > 0) {
+    ++batch_depth_;
+    return !batch_lost() && (session_.clear_error(), true);
+  }
+  if (!exec("BEGIN IMMEDIATE")) return false;
+  batch_depth_ = 1;
+  lost_ = false;
+  return session_.clear_error(), true;
 }
 
+// A lost batch commits nothing: every commit of it, inner or outer, reports what ended it.
 bool Database::commit() {
-  if (batch_depth_ == 0 || --batch_depth_ > 0) return session_.clear_error(), true;
+  if (batch_depth_ == 0) return session_.clear_error(), true;
+  bool lost = batch_lost();
+  if (--batch_depth_ > 0) return !lost && (session_.clear_error(), true);
+  lost_ = false;
+  if (lost) return false;
   if (exec("COMMIT")) return session_.clear_error(), true;
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
 }
 
+// After a lost batch there is nothing left to roll back: SQLite has undone all of it.
 bool Database::rollback() {
   batch_depth_ = 0;
+  lost_ = false;
   if (sqlite3_get_autocommit(db_) || exec("ROLLBACK")) return session_.clear_error(), true;
   return false;
 }

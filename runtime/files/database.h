@@ -45,6 +45,9 @@ class Database {
 
   bool is_open() const { return db_ != nullptr; }
   bool needs_rebuild() const { return needs_rebuild_; }
+  // Whether SQLite ended the open batch by itself (a full disk, an I/O error): then every
+  // operation until its commit or rollback fails with the error that ended it (set here).
+  bool batch_lost();
 
   bool begin();
   bool commit();
@@ -66,13 +69,19 @@ class Database {
   bool settle();
   bool exec(const std::string& sql);
   bool check_ours();
+  bool only_our_schema();
+  void keys_or_data_damaged();
+  bool records_read();
   void damage_is_in_data();
   bool holds_nothing();
   bool keys_match();
   int storage_version();  // PRAGMA user_version
   bool drop_indexes();
+  bool forget_indexes();
   bool create_indexes();
+  void name_duplicates(const KeyDef& key);
   bool in_savepoint(bool (Database::*work)());
+  bool in_savepoint_past_damaged_keys(bool (Database::*work)());
   bool rebuild_work();
   bool pack_work();
   sqlite3_stmt* prepared(size_t slot, std::string (*make_sql)(const FileDef&, int, int), int a, int b);
@@ -83,6 +92,9 @@ class Database {
   bool needs_rebuild_ = false;
   bool linked_ = false;  // the data file's path is a symlink
   int batch_depth_ = 0;
+  bool lost_ = false;  // the batch was ended by SQLite
+  int lost_code_ = 0;
+  std::string lost_text_;
   std::vector<sqlite3_stmt*> statements_;
 };
 

@@ -32,6 +32,7 @@ std::string_view error_text_of(int code) {
     case LINKED_FILE_MISSING: return "LINKED FILE NOT FOUND";
     case LINKED_FILE_EMPTY: return "LINKED FILE IS EMPTY";
     case FOREIGN_SIDE_FILE: return "JOURNAL IS NOT A PLAIN FILE";
+    case FOREIGN_SCHEMA: return "FILE ALTERED BY ANOTHER PROGRAM";
     case FILE_DAMAGED: return "FILE IS DAMAGED";
     case NOT_A_REGULAR_FILE: return "NOT A REGULAR FILE";
     case NO_READER: return "PIPE HAS NO READER";

@@ -28,6 +28,7 @@ enum ErrorCode : int {
   LINKED_FILE_MISSING = 81,  // "LINKED FILE NOT FOUND": the data file is a symlink that leads nowhere
   LINKED_FILE_EMPTY = 82,    // "LINKED FILE IS EMPTY": a symlink to an empty file, not ours to build in
   FOREIGN_SIDE_FILE = 83,    // "JOURNAL IS NOT A PLAIN FILE": a -wal, -journal or -shm beside it is not a regular file
+  FOREIGN_SCHEMA = 84,       // "FILE ALTERED BY ANOTHER PROGRAM": a trigger, view or table definition not ours
   FILE_DAMAGED = 90,         // "FILE IS DAMAGED": damage that rebuilding the keys cannot mend
   FILE_ERROR = 91,           // "FILE ERROR": any other failure (the text adds the cause)
   NOT_A_REGULAR_FILE = 92,   // "NOT A REGULAR FILE": a device, fifo or socket where only a file may be written

@@ -31,11 +31,26 @@ int collate(void*, int na, const void* a, int nb, const void* b) {
 
 }  // namespace
 
+// A letter and its other case are one key value, whichever of them code page 437 holds: the
+// capital's code where it has the capital (é ranks as É, σ as Σ), else the small letter's (Α as
+// α), else the small letter's place beyond it (Ł as ł). A character that is no letter has no
+// other case and keeps its own rank.
 uint32_t key_rank(char32_t u) {
   if (u < 0x80) return ascii_rank(static_cast<uint8_t>(u));
-  uint8_t c = text::unicode_to_cp437(u);
-  if (c != '?') return c;
-  return kBeyondCp437 + text::fold_case(u);
+  const char32_t small = text::fold_case(u), capital = text::to_upper(small);
+  for (char32_t c : {capital, small}) {
+    if (c < 0x80) return ascii_rank(static_cast<uint8_t>(c));
+    if (uint8_t code = text::unicode_to_cp437(c); code != '?') return code;
+  }
+  return kBeyondCp437 + small;
+}
+
+std::u32string key_value(std::string_view stored) {
+  std::u32string out;
+  size_t end = stored.find_last_not_of(' ');
+  stored = stored.substr(0, end == std::string_view::npos ? 0 : end + 1);
+  for (size_t i = 0; i < stored.size();) out += static_cast<char32_t>(next_rank(stored, i));
+  return out;
 }
 
 int register_key_order(sqlite3* db) {

@@ -139,11 +139,13 @@ Key RecordFile::key(std::string name, std::initializer_list<Slot> components, Ke
 
 // --- Helpers.
 
-bool RecordFile::ready() {
+bool RecordFile::open_with_keys() {
   if (!impl_->db.is_open()) return session_.set_error(FILE_NOT_OPEN), false;
   if (impl_->db.needs_rebuild()) return session_.set_error(KEYS_MUST_BE_REBUILT), false;
   return true;
 }
+
+bool RecordFile::ready() { return open_with_keys() && !impl_->db.batch_lost(); }
 
 bool RecordFile::valid(const Key& key) {
   if (!ready()) return false;
@@ -538,19 +540,20 @@ void RecordFile::release_cache(const Key& key) {
   if (valid(key)) session_.clear_error();
 }
 
+// A batch's own operations go on after it was lost, to end it; every other one refuses.
 void RecordFile::begin() {
   end_walk();
-  if (ready()) impl_->db.begin();
+  if (open_with_keys()) impl_->db.begin();
 }
 
 void RecordFile::commit() {
   end_walk();
-  if (ready()) impl_->db.commit();
+  if (open_with_keys()) impl_->db.commit();
 }
 
 void RecordFile::rollback() {
   end_walk();
-  if (ready()) impl_->db.rollback();
+  if (open_with_keys()) impl_->db.rollback();
 }
 
 }  // namespace talvex::files

@@ -171,6 +171,7 @@ class RecordFile {
   struct Impl;
   void add_field(std::string name, FieldType type, int size, Slot slot);
   bool ready();
+  bool open_with_keys();
   bool valid(const Key& key);
   std::vector<std::variant<int64_t, std::string>> key_values(int order) const;
   std::vector<std::variant<int64_t, std::string>> record_values() const;

@@ -43,7 +43,12 @@ std::string equal_terms(const FileDef& def, int key) {
 
 }  // namespace
 
-std::string sql_name(const std::string& name) { return "\"" + name + "\""; }
+// A quoted identifier: any name is one identifier, its own quotes doubled.
+std::string sql_name(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string(2, c) : std::string(1, c);
+  return out + "\"";
+}
 
 std::string table_sql(const FileDef& def, const std::string& table) {
   std::string sql = "CREATE TABLE " + sql_name(table) + " (RECNO INTEGER PRIMARY KEY";

@@ -12,10 +12,11 @@
 namespace talvex::files {
 
 // Marks a database as one of ours (PRAGMA application_id) and its storage form (user_version).
-// Version 2 is the key order that ranks characters beyond code page 437 (key_order.h): the keys
-// of a file of another version were built in another order and must be built again.
+// Version 2 is the key order that ranks characters beyond code page 437, version 3 the one in
+// which every letter and its other case are one value (key_order.h): the keys of a file of
+// another version were built in another order and must be built again.
 constexpr int APPLICATION_ID = 0x544C5658;  // "TLVX"
-constexpr int STORAGE_VERSION = 2;
+constexpr int STORAGE_VERSION = 3;
 
 // The order a position walks: a key's index, or -1 for record-number order.
 constexpr int RECORD_ORDER = -1;

@@ -134,6 +134,20 @@ Target resolve(const std::filesystem::path& name) {
   return t;
 }
 
+bool leads_into(const std::filesystem::path& name, const std::filesystem::path& dir) {
+  struct stat d, st;
+  if (::stat(dir.c_str(), &d) != 0) return false;
+  Target t = resolve(name);
+  std::filesystem::path in = t.path.parent_path();
+  if (::stat(in.empty() ? "." : in.c_str(), &st) == 0 && same_file(st, d)) return true;
+  if (t.kind == Target::Kind::missing) return false;
+  if (same_file(t.st, d)) return true;
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir, ec))
+    if (::stat(e.path().c_str(), &st) == 0 && same_file(st, t.st)) return true;
+  return false;
+}
+
 std::string error_text(int error) {
   if (error == kNoReader) return "No program reads the fifo";
   if (error == kNotRegular) return "Not a regular file";

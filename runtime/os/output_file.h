@@ -40,6 +40,11 @@ Target resolve(const std::filesystem::path& name);
 // Whether two statuses are of one file (device and inode).
 bool same_file(const struct stat& a, const struct stat& b);
 
+// Whether name leads, its links followed, to the directory dir, into it, or to a file that is
+// also one of dir's (a link to one), compared by device and inode, not by spelling: no output
+// ever writes into the station's data directory.
+bool leads_into(const std::filesystem::path& name, const std::filesystem::path& dir);
+
 // The errors of an output file beside the errno values.
 inline constexpr int kNoReader = -1;    // a fifo that no program has open for reading
 inline constexpr int kNotRegular = -2;  // not a regular file: where only one may be written, or a

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "app/shell.h"
+#include "runtime/files/schema.h"
 #include "runtime/text/cp437.h"
 #include "runtime/text/strings.h"
 #include "tests/app/fixture.h"
@@ -80,7 +81,7 @@ TEST_F(KeyOrderUpgrade, KeysRebuiltOnceAtStartUpAndEveryNameIntact) {
   close_files();
   {
     files::testing::RawDb raw(station.file("LOGBOOK"));
-    EXPECT_EQ(raw.value("PRAGMA user_version"), "2");
+    EXPECT_EQ(raw.value("PRAGMA user_version"), std::to_string(files::STORAGE_VERSION));
     EXPECT_EQ(raw.value("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(raw.rows("SELECT OPERATOR FROM LOGBOOK ORDER BY RECNO"),
               std::vector<std::string>(std::begin(kOperators), std::end(kOperators)));

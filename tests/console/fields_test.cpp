@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "runtime/text/datetime.h"
+#include "runtime/text/strings.h"
 #include "tests/console/fixture.h"
 
 namespace talvex::console::testing {
@@ -97,6 +98,45 @@ TEST_F(FieldTest, NumberPictures) {
     EXPECT_EQ(!script.tones().empty(), c.beeps);
     EXPECT_TRUE(script.done());
   }
+}
+
+// A frequency takes MHz with a point or a comma, and kHz as a whole number; what it refuses is
+// said to the layout's refusal handler.
+TEST_F(FieldTest, FrequencyTakesACommaAndKilohertz) {
+  struct Case {
+    const char* typed;
+    std::optional<int32_t> stored;  // nullopt: refused, the variable keeps 1
+  } cases[] = {
+      {"27.555", 27555}, {"27,555", 27555}, {"27555", 27555}, {"7125", 7125}, {"27", 27000},
+      {"99999", 99999},  {"100", 100},      {"0,5", 500},     {"", 1},        {"2.5555", std::nullopt},
+      {"27,5.5", std::nullopt}, {"123,4", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    int32_t var = 1;
+    std::string said;
+    Layout form(con, 1, 1, "T");
+    form.on_refused([&said](std::string_view why) { said = why; });
+    form.entry(1, 1, bind_frequency(var, {.digits = 2, .decimals = 3}, "FREQUENCY AS 27.555 OR 27555!"));
+    form.show_all();
+    script.type(c.typed).key(keys::kEnter);
+    if (!c.stored) script.key(keys::kEsc);
+    form.edit();
+    EXPECT_EQ(var, c.stored.value_or(1));
+    EXPECT_EQ(said, c.stored ? "" : "FREQUENCY AS 27.555 OR 27555!");
+    EXPECT_TRUE(script.done());
+  }
+}
+
+// A field of capitals types every letter as its capital; other characters stay as typed.
+TEST_F(FieldTest, CapitalsFieldTypesLettersAsCapitals) {
+  std::string var = text::fit("", 13);
+  Layout form(con, 1, 1, "T");
+  form.entry(1, 1, bind_capitals(var, 13));
+  form.show_all();
+  script.type("la1é/-ø").key(keys::kEnter);
+  form.edit();
+  EXPECT_EQ(var, text::fit("LA1É/-Ø", 13));
 }
 
 TEST_F(FieldTest, NumberBindsEveryIntegerWidthAndRefusesWhatItsTypeCannotHold) {

@@ -87,7 +87,17 @@ class ProgramInTmux : public ::testing::Test {
     for (int i = 0; i < 9; ++i) keys({"Tab"});  // operator .. own callsign, onto the frequency
     text("27.555");
     keys({"C-j"});
-    expect_gone("<UPDLOG>");
+    // A callsign logged before in the same minute of the clock asks whether to save it again.
+    auto deadline = std::chrono::steady_clock::now() + kTmuxTimeout;
+    for (std::string screen; (screen = tmux->screen()).find("<UPDLOG>") != std::string::npos;) {
+      if (screen.find("worked this minute") != std::string::npos) {
+        keys({"Enter"});
+        expect_gone("worked this minute");
+        continue;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << screen;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   // From the main menu into a logbook table: item 0 by QSO Id, 1 by Callsign, 2 by Operator.
   void open_table(int item) {

@@ -195,16 +195,20 @@ class FileSizeLimit {
   rlimit saved_;
 };
 
-TEST_F(UpdateForm, WriteFailureShowsTheStopDialogAndGoesOnAsDone) {
+// After the stop dialog the record is still in the form as typed, with the cause on the
+// message line; once the cause is gone, Ctrl-Enter writes it.
+TEST_F(UpdateForm, WriteFailureShowsTheStopDialogAndKeepsTheRecordToWriteAgain) {
   struct Case {
     const char* name;
     std::function<std::unique_ptr<FileSizeLimit>()> cause;
     const char* message;
+    const char* line;  // the message line after the dialog
   };
   std::vector<Case> cases = {
-      {"closed file", [&] { p.COU.close(); return nullptr; }, "Feil: FILE NOT OPEN. Ved oppretting til COUNTRY"},
+      {"closed file", [&] { p.COU.close(); return nullptr; }, "Feil: FILE NOT OPEN. Ved oppretting til COUNTRY",
+       "FILE NOT OPEN"},
       {"file size limit", [] { return std::make_unique<FileSizeLimit>(0); },
-       "Feil: FILE ERROR: DISK I/O ERROR. Ved oppretting til COUNTRY"},
+       "Feil: FILE ERROR: DISK I/O ERROR. Ved oppretting til COUNTRY", "FILE ERROR: DISK I/O ERROR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,15 +217,27 @@ TEST_F(UpdateForm, WriteFailureShowsTheStopDialogAndGoesOnAsDone) {
     prepare_add(5);
     p.COU.COUNTRY = text::fit("Norway", 25);
     p.COU.CONTINENT = text::fit("EU", 10);
+    std::unique_ptr<FileSizeLimit> limit;
     script.key(kCtrlEnter).expect_text(10, 3, c.message).key(kEnter);
-    {
-      auto limit = c.cause();
-      run(country_form(p));
-    }
+    script.expect_text(form_row(8), kFormFieldCol, "Norway");
+    expect_message(c.line);
+    script.check("the cause gone", [&](const console::ScreenImage&) {
+      limit.reset();
+      if (!p.COU.is_open()) p.COU.open();
+      return true;
+    });
+    script.key(kCtrlEnter);
+    limit = c.cause();
+    run(country_form(p));
+    limit.reset();
     EXPECT_EQ(p.ACTION, 0);
     p.COU.close();
     p.COU.open();
-    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Norway"}));
+    p.COU.ID = 5;
+    p.COU.read(p.COU.ID_KY);
+    p.COU.remove();
+    ASSERT_EQ(p.COU.error_code(), 0) << p.COU.error_text();
   }
 }
 

@@ -200,5 +200,80 @@ TEST(Import, AFullDiskLeavesTheLogbookAsItWas) {
   EXPECT_EQ(s.contacts().size(), std::size(testing::kFixture));
 }
 
+// Contacts enough that their changes outgrow SQLite's page cache, which then spills them into
+// the file while later records are still being read and checked. The callsigns are spread over
+// the key, so that the duplicate check of a log that holds them reads pages the cache lost.
+std::string many_contacts(int n, std::string_view date = "20260301") {
+  std::string many;
+  for (int i = 0; i < n; ++i)
+    many += "<CALL:6>AB" + std::to_string(10000 + (i * 7919) % 9000).substr(1) + "<QSO_DATE:8>" + std::string(date) +
+            "<TIME_ON:4>1200<NOTES:900>" + std::string(900, 'n') + "<EOR>";
+  return many;
+}
+
+// A station's files copied from another's (closed) and opened.
+struct CopiedStation {
+  explicit CopiedStation(const talvex::testing::TempStation& from) {
+    for (const auto& e : std::filesystem::directory_iterator(from.dbdata()))
+      std::filesystem::copy_file(e.path(), dir.dbdata() / e.path().filename());
+    for (files::RecordFile* f : files.files_in_opening_order()) f->open();
+  }
+  talvex::testing::TempStation dir;
+  data::DataFiles files{dir.root()};
+};
+
+// A disk that fills at a write of the import, once or for good: either the import is done and
+// every contact is there, or it says why not and the log is exactly as it was. SQLite ends the
+// transaction by itself when a spill of the cache fails, so a failure can come from a read (the
+// duplicate check) as well as from an add or the commit; the first writes are the spills.
+TEST(Import, ADiskThatFillsAtAnyWriteCommitsAllOrNothing) {
+  files::testing::FaultVfs vfs;
+  const int32_t before = 3000, added = 3000;
+  Station base;
+  ASSERT_EQ(import_adif(base.files, many_contacts(before)).error, "");
+  base.close();
+  // The same callsigns on the next day: each is checked against the contacts of the log.
+  const std::string more = many_contacts(added, "20260302");
+  int writes = 0;
+  {
+    CopiedStation clean(base.dir);
+    vfs.reset();
+    ASSERT_EQ(import_adif(clean.files, more).error, "");
+    writes = vfs.calls(files::testing::FaultCall::WRITE);
+  }
+  std::vector<int> nths{writes / 2, writes};
+  for (int nth = 1; nth <= 10; ++nth) nths.push_back(nth);
+  for (bool persistent : {false, true}) {
+    for (int nth : nths) {
+      SCOPED_TRACE((persistent ? "stays full, write " : "full once, write ") + std::to_string(nth));
+      CopiedStation s(base.dir);
+      vfs.reset();
+      vfs.arm(files::testing::FaultCall::WRITE, nth, SQLITE_FULL, persistent);
+      ImportResult r = import_adif(s.files, more);
+      vfs.disarm();
+      EXPECT_TRUE(vfs.fired());
+      if (r.error.empty()) {
+        EXPECT_EQ(s.files.LOG.count(), before + added);
+      } else {
+        EXPECT_NE(r.error.find("DISK FULL"), std::string::npos) << r.error;
+        EXPECT_EQ(s.files.LOG.count(), before);
+      }
+      ASSERT_EQ(s.files.LOG.error_code(), 0) << s.files.LOG.error_text();
+    }
+  }
+}
+
+TEST(Import, ADryRunWritesNothingAtAll) {
+  files::testing::FaultVfs vfs;
+  Station s;
+  testing::add_fixture_log(s);
+  vfs.reset();
+  ImportResult r = import_adif(s.files, many_contacts(3000), ImportOptions{true, {}});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.summary.imported, 3000u);
+  EXPECT_EQ(vfs.calls(files::testing::FaultCall::WRITE), 0);
+  EXPECT_EQ(s.files.LOG.count(), static_cast<int32_t>(std::size(testing::kFixture)));
+}
+
 }  // namespace
 }  // namespace talvex::exchange

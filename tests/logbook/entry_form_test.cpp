@@ -129,6 +129,37 @@ const Scenario kScenarios[] = {
        EXPECT_EQ(p.LOG.QSB + p.LOG.QRM + p.LOG.QRN, "No No No ");
        EXPECT_TRUE(text::trim(p.LOG.MEMO).empty());
      }},
+    {"CallsignsTypedInCapitalsAndTheFrequencyInKilohertz", [](auto& t) { t.add(1); },
+     [](auto& t, auto& s) {
+       s.type("la1abc").key(kEnter).expect_text(9, 15, fit13("LA1ABC"));
+       t.tabs(8);
+       s.type("la9xyz").key(kEnter).expect_text(15, 15, fit13("LA9XYZ"));
+       s.type("27185").key(kEnter).expect_text(15, 36, "27.185").expect_text(15, 73, "  19");
+       s.key(kCtrlEnter);
+     },
+     true,
+     [](auto& t, auto& p) {
+       ASSERT_TRUE(t.read_contact(1));
+       EXPECT_EQ(p.LOG.CALLSIGN, fit13("LA1ABC"));
+       EXPECT_EQ(p.LOG.MYCALL, fit13("LA9XYZ"));
+       EXPECT_EQ(p.LOG.FREQUENCY, 27185);
+     }},
+    {"FrequencyWithADecimalComma", [](auto& t) { t.add(1); },
+     [](auto& t, auto& s) {
+       s.type("LA1ABC").key(kEnter);
+       t.tabs(9);
+       s.type("27,185").key(kEnter).expect_text(15, 36, "27.185").key(kCtrlEnter);
+     },
+     true, [](auto& t, auto& p) { ASSERT_TRUE(t.read_contact(1)); EXPECT_EQ(p.LOG.FREQUENCY, 27185); }},
+    {"FrequencyRefusedSaysWhatItTakes", [](auto& t) { t.add(1); },
+     [](auto& t, auto& s) {
+       s.type("LA1ABC").key(kEnter);
+       t.tabs(9);
+       s.type("2.5555").key(kEnter);
+       t.expect_message_line("FREQUENCY AS 27.555 OR 27555!");
+       s.expect_text(15, 36, "2.5555").key(kCtrlEsc);  // still in the field, as typed
+     },
+     false},
     // Frequency and channel.
     {"ChannelGivesFrequency", [](auto& t) { t.add(1); },
      [](auto& t, auto& s) {
@@ -399,6 +430,7 @@ struct PresetCase {
   const char* last_mycall;
   int default_equipment;
   const char* start;  // shown in both times
+  const char* date;   // the UTC date of the start
   int cursor_row, cursor_col;
   const char* mycall;
   const char* equipment;  // the summary
@@ -407,16 +439,16 @@ struct PresetCase {
 constexpr const char* kBase = "Base, Desk, None 4 Watts, Vertical";  // equipment 1
 
 const PresetCase kPresets[] = {
-    {"RealTimeOnTheCallsign", "RealTime", 0, 10, 30, 0, "", 1, "10:30", 9, 15, "LA9XYZ", kBase},
-    {"BackLogOnTheQsoNumber", "BackLog", 0, 10, 30, 0, "", 1, "10:30", 7, 15, "LA9XYZ", kBase},
-    {"AnyOtherModeIsBackLog", "realtime", 0, 10, 30, 0, "", 1, "10:30", 7, 15, "LA9XYZ", kBase},
-    {"UtcBackOverMidnightKeepsTheDate", "RealTime", -1, 0, 30, 0, "", 1, "23:30", 9, 15, "LA9XYZ", kBase},
-    {"UtcBackInTheLastSecondOfTheHour", "RealTime", -1, 0, 59, 59, "", 1, "23:59", 9, 15, "LA9XYZ", kBase},
-    {"UtcOnOverMidnight", "RealTime", 2, 23, 0, 0, "", 1, "01:00", 9, 15, "LA9XYZ", kBase},
-    {"LastMycallFirst", "RealTime", 0, 10, 30, 0, "LA9XYZ/M", 1, "10:30", 9, 15, "LA9XYZ/M", kBase},
-    {"OtherDefaultEquipment", "RealTime", 0, 10, 30, 0, "", 2, "10:30", 9, 15, "LA9XYZ",
+    {"RealTimeOnTheCallsign", "RealTime", 0, 10, 30, 0, "", 1, "10:30", "2024/06/01", 9, 15, "LA9XYZ", kBase},
+    {"BackLogOnTheQsoNumber", "BackLog", 0, 10, 30, 0, "", 1, "10:30", "2024/06/01", 7, 15, "LA9XYZ", kBase},
+    {"AnyOtherModeIsBackLog", "realtime", 0, 10, 30, 0, "", 1, "10:30", "2024/06/01", 7, 15, "LA9XYZ", kBase},
+    {"UtcBackOverMidnightTheDayBefore", "RealTime", -1, 0, 30, 0, "", 1, "23:30", "2024/05/31", 9, 15, "LA9XYZ", kBase},
+    {"UtcBackInTheLastSecondOfTheHour", "RealTime", -1, 0, 59, 59, "", 1, "23:59", "2024/05/31", 9, 15, "LA9XYZ", kBase},
+    {"UtcOnOverMidnight", "RealTime", 2, 23, 0, 0, "", 1, "01:00", "2024/06/02", 9, 15, "LA9XYZ", kBase},
+    {"LastMycallFirst", "RealTime", 0, 10, 30, 0, "LA9XYZ/M", 1, "10:30", "2024/06/01", 9, 15, "LA9XYZ/M", kBase},
+    {"OtherDefaultEquipment", "RealTime", 0, 10, 30, 0, "", 2, "10:30", "2024/06/01", 9, 15, "LA9XYZ",
      "Mobile, Hand,  12 Watts, Whip"},
-    {"DefaultEquipmentMissing", "RealTime", 0, 10, 30, 0, "", 9, "10:30", 9, 15, "LA9XYZ", ", ,  0 Watts, "},
+    {"DefaultEquipmentMissing", "RealTime", 0, 10, 30, 0, "", 9, "10:30", "2024/06/01", 9, 15, "LA9XYZ", ", ,  0 Watts, "},
 };
 
 class EntryPresets : public EntryForm, public ::testing::WithParamInterface<PresetCase> {};
@@ -430,12 +462,12 @@ TEST_P(EntryPresets, NewContact) {
   script.at(c.hours, c.minutes, c.seconds);
   add(1);
   expect_message_line("RECORD WILL BE ADDED!");
-  script.expect_text(7, 36, "2024/06/01").expect_text(7, 56, c.start).expect_text(7, 69, c.start);
+  script.expect_text(7, 36, c.date).expect_text(7, 56, c.start).expect_text(7, 69, c.start);
   script.expect_text(15, 15, fit13(c.mycall)).expect_text(18, 19, text::fit(c.equipment, 59));
   script.expect_text(20, 15, text::fit("Tnx QSO", 63)).expect_cursor(c.cursor_row, c.cursor_col);
   script.key(kCtrlEsc);
   run();
-  EXPECT_EQ(p.LOG.DATE, today());
+  EXPECT_EQ(text::format_date(p.LOG.DATE), c.date);
   EXPECT_EQ(p.LOG.END_TIME, p.LOG.START_TIME);
   EXPECT_EQ(p.LOG.MODE, "FM ");
   EXPECT_EQ(p.LOG.QSL, "Yes");
@@ -444,6 +476,52 @@ TEST_P(EntryPresets, NewContact) {
 
 INSTANTIATE_TEST_SUITE_P(Logbook, EntryPresets, ::testing::ValuesIn(kPresets),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A callsign logged in the same minute already: the form asks before it writes the contact
+// again; Esc leaves it unwritten in the form, Enter writes it. Another minute asks nothing.
+TEST_F(EntryForm, TheSameCallsignInTheSameMinuteAsksBeforeTheWrite) {
+  const char* kAsked = "LA1ABC worked this minute, QSO 1. Save again? Enter=Yes Esc=No";
+  struct Case {
+    const char* name;
+    int32_t stored_at;
+    std::vector<int> answer;  // none: no question
+    bool written;
+  } cases[] = {
+      {"SameMinuteSavedAgain", text::time_value(10, 30, 20), {kEnter}, true},
+      {"SameMinuteDeclined", text::time_value(10, 30, 20), {kEsc}, false},
+      {"AnotherMinute", text::time_value(10, 29, 59), {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stored({.qso_id = 1, .callsign = "LA1ABC", .date = today(), .start_time = c.stored_at});
+    add(2);
+    script.type("LA1ABC").key(kEnter);
+    expect_msg(kWorkedBefore);
+    script.key(kEnter);
+    tabs(9);
+    script.type("27.185").key(kCtrlEnter);
+    if (!c.answer.empty()) {
+      expect_msg(kAsked);
+      script.key(c.answer.front());
+    }
+    if (!c.written) script.expect_cursor(7, 15).key(kCtrlEsc);
+    run();
+    EXPECT_EQ(read_contact(2), c.written);
+    for (int id : {1, 2})
+      if (read_contact(id)) p.LOG.remove();
+  }
+}
+
+// QSO number 0 is refused with the beep and the reason on the message line.
+TEST_F(EntryForm, QsoNumberZeroSaysWhy) {
+  p.SYS.CREATE_MODE = text::fit("BackLog", 8);
+  add(1);
+  script.type("0").key(kEnter);
+  expect_message_line("QSO ID MUST BE 1 TO 9999999!");
+  script.expect_cursor(7, 15).key(kCtrlEsc);
+  run();
+  EXPECT_EQ(script.tones().size(), 1u);
+}
 
 // ---- The country a new contact's callsign gives.
 
@@ -524,6 +602,58 @@ TEST_F(EarlierContactForm, NoneWorkedBefore) {
   run();
   EXPECT_TRUE(text::trim(p.LOG.OPERATOR).empty());
 }
+
+// The callsign corrected after the name and address: a recall replaces only what a recall put
+// there (or what is blank); what the operator typed stays, whether the corrected callsign was
+// worked before or not.
+struct CorrectionCase {
+  const char* name;
+  std::function<void(EntryForm&, console::ScriptBackend&)> keys;  // from the callsign field to its correction
+  const char* corrected;
+  bool worked_before;
+  const char* operator_name;
+  const char* address;
+};
+
+void typed_name_and_address(EntryForm&, console::ScriptBackend& s) {
+  s.type("LA2NEW").key(kEnter).type("Kari").key(kEnter).type("Lia 5").keys({kEsc, kEsc});
+}
+void recalled(EntryForm& t, console::ScriptBackend& s) {
+  s.type("LA1ABC").key(kEnter);
+  t.expect_msg(kWorkedBefore);
+  s.key(kEnter);
+}
+
+const CorrectionCase kCorrections[] = {
+    {"TypedThenANewCallsign", typed_name_and_address, "LA3NEW", false, "Kari", "Lia 5"},
+    {"TypedThenOneWorkedBefore", [](auto&, auto& s) { s.type("LA2NEW").key(kEnter).type("Kari").keys({kEnter, kEsc, kEsc}); },
+     "LA1ABC", true, "Kari", "Storgata 1"},
+    {"RecalledThenANewCallsign", [](auto& t, auto& s) { recalled(t, s), s.key(kEsc); }, "LA3NEW", false, "", ""},
+    {"RecalledEditedThenANewCallsign",
+     [](auto& t, auto& s) { recalled(t, s), s.type("Kari").keys({kEnter, kEsc, kEsc}); }, "LA3NEW", false, "Kari",
+     ""},
+};
+
+class CallsignCorrected : public EarlierContactForm, public ::testing::WithParamInterface<CorrectionCase> {};
+
+TEST_P(CallsignCorrected, KeepsWhatWasTyped) {
+  const CorrectionCase& c = GetParam();
+  c.keys(*this, script);
+  script.expect_cursor(9, 15).type(c.corrected).key(kEnter);
+  if (c.worked_before) {
+    expect_msg(kWorkedBefore);
+    script.key(kEnter);
+  }
+  script.expect_text(9, 53, text::fit(c.operator_name, 25)).expect_text(10, 15, text::fit(c.address, 25));
+  script.key(kCtrlEsc);
+  run();
+  EXPECT_EQ(text::clip(p.LOG.CALLSIGN), c.corrected);
+  EXPECT_EQ(text::clip(p.LOG.OPERATOR), c.operator_name);
+  EXPECT_EQ(text::clip(p.LOG.ADDRESS), c.address);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logbook, CallsignCorrected, ::testing::ValuesIn(kCorrections),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What was typed through F3 before the callsign is the new contact's memo and stays.
 TEST_F(EarlierContactForm, MemoTypedBeforeTheCallsignKept) {

@@ -73,6 +73,22 @@ TEST_F(LogbookTest, StampOnAnyOtherKeyDoesNothing) {
   EXPECT_EQ(p.LOG.TX_QSL + p.LOG.RX_QSL, 0);
 }
 
+// A key that acts on the highlighted contact ends the search typed before it: "3" typed after
+// F3 on contact 5 searches for 3, not for 53, and the next stamp lands on contact 3.
+TEST_F(LogbookTest, AStampEndsTheSearchTypedBeforeIt) {
+  for (int32_t id : {3, 5, 53}) add_contact({.qso_id = id, .callsign = "LA" + std::to_string(id) + "X"});
+  script.type("5").wait(60).key(F(3)).type("3").wait(60).key(F(2)).key(kCtrlEsc);
+  TBLLOG1(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+  const int32_t today = con.today();
+  const std::pair<int32_t, std::pair<int32_t, int32_t>> expected[] = {
+      {3, {today, 0}}, {5, {0, today}}, {53, {0, 0}}};
+  for (const auto& [id, stamps] : expected) {
+    ASSERT_TRUE(read_contact(id));
+    EXPECT_EQ(std::make_pair(p.LOG.TX_QSL, p.LOG.RX_QSL), stamps) << "contact " << id;
+  }
+}
+
 // The fault VFS comes first: it is the default VFS before any file opens and after all close.
 struct FaultFirst {
   files::testing::FaultVfs vfs;

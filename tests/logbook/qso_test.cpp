@@ -14,25 +14,31 @@ struct UtcCase {
   int32_t local;
   int hours;
   int32_t utc;
+  int days;  // how far the date moves with the time
 };
 
 const UtcCase kUtc[] = {
-    {"BackOverMidnight", text::time_value(0, 30), -1, text::time_value(23, 30)},
-    {"OnOverMidnight", text::time_value(23, 0), 2, text::time_value(1, 0)},
+    {"BackOverMidnight", text::time_value(0, 30), -1, text::time_value(23, 30), -1},
+    {"OnOverMidnight", text::time_value(23, 0), 2, text::time_value(1, 0), 1},
     // The one result of exactly 0 ("no time") the plain correction would give.
-    {"LastHundredthOfTheHourBack", text::time_value(0, 59, 59, 99), -1, text::kLastTime},
-    {"FirstHundredthBack", text::time_value(1, 0), -1, text::time_value(0, 0)},
-    {"LastHundredthOn", text::kLastTime, 0, text::kLastTime},
-    {"WholeDayBack", text::time_value(12, 0), -24, text::time_value(12, 0)},
-    {"WholeDayOn", text::time_value(0, 0), 24, text::time_value(0, 0)},
-    {"NoOffset", text::time_value(10, 15), 0, text::time_value(10, 15)},
+    {"LastHundredthOfTheHourBack", text::time_value(0, 59, 59, 99), -1, text::kLastTime, -1},
+    {"FirstHundredthBack", text::time_value(1, 0), -1, text::time_value(0, 0), 0},
+    {"LastHundredthOn", text::kLastTime, 0, text::kLastTime, 0},
+    {"WholeDayBack", text::time_value(12, 0), -24, text::time_value(12, 0), -1},
+    {"WholeDayOn", text::time_value(0, 0), 24, text::time_value(0, 0), 1},
+    {"NoOffset", text::time_value(10, 15), 0, text::time_value(10, 15), 0},
+    {"OnWithinTheDay", text::time_value(21, 59), 2, text::time_value(23, 59), 0},
 };
 
 class UtcTime : public ::testing::TestWithParam<UtcCase> {};
 
-TEST_P(UtcTime, WrapsIntoTheDay) {
+TEST_P(UtcTime, WrapsIntoTheDayAndMovesTheDateWithIt) {
   const UtcCase& c = GetParam();
   EXPECT_EQ(logbook::utc_time(c.local, c.hours), c.utc);
+  const int32_t today = text::day_number({2024, 3, 1});
+  logbook::UtcMoment m = logbook::utc_moment(today, c.local, c.hours);
+  EXPECT_EQ(m.time, c.utc);
+  EXPECT_EQ(m.date, today + c.days);
 }
 
 INSTANTIATE_TEST_SUITE_P(Logbook, UtcTime, ::testing::ValuesIn(kUtc),

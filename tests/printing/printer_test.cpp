@@ -138,9 +138,17 @@ TEST_F(Devices, ADeviceThatCannotBeOpenedGoesToTheStandardPrinter) {
   fs::create_directory(station.root() / "ADIR");
   put(devices.root() / "lp0", "");
   fs::permissions(devices.root() / "lp0", fs::perms::owner_read);
+  // The station's own data files, which the program holds open, are never printed over.
+  fs::create_directory(station.root() / "DBDATA");
+  put(station.root() / "DBDATA" / "COUNTRY.DAT", "data");
+  fs::create_symlink(station.root() / "DBDATA" / "COUNTRY.DAT", station.root() / "LINKED.TXT");
   std::vector<Case> cases = {{"NODIR\\QSL.TXT", files::PATH_NOT_FOUND},
                              {"+NODIR\\QSL.TXT", files::PATH_NOT_FOUND},
-                             {"ADIR", files::FILE_ERROR}};
+                             {"ADIR", files::FILE_ERROR},
+                             {"DBDATA\\COUNTRY.DAT", files::ACCESS_DENIED},
+                             {"+DBDATA\\COUNTRY.DAT", files::ACCESS_DENIED},
+                             {"DBDATA\\NEW.TXT", files::ACCESS_DENIED},
+                             {"LINKED.TXT", files::ACCESS_DENIED}};
   put(station.root() / "READONLY.TXT", "old");
   fs::permissions(station.root() / "READONLY.TXT", fs::perms::owner_read);
   if (::geteuid() != 0) {  // root opens them anyway
@@ -156,6 +164,8 @@ TEST_F(Devices, ADeviceThatCannotBeOpenedGoesToTheStandardPrinter) {
     EXPECT_EQ(lp.input(), "card");
   }
   EXPECT_FALSE(fs::exists(station.root() / "NODIR"));
+  EXPECT_EQ(file("DBDATA/COUNTRY.DAT"), "data");
+  EXPECT_FALSE(fs::exists(station.root() / "DBDATA" / "NEW.TXT"));
 }
 
 // Without a print system the standard printer's output is kept, printout after printout.

@@ -209,6 +209,22 @@ TEST_F(Skeleton, ABlankDeviceIsOneJobOnTheStandardPrinter) {
   EXPECT_EQ(p.MEM.RPT_DEVICE, padded(""));
 }
 
+// A device that cannot be opened still prints, on the standard printer, and the operator is told
+// where the printout went: the print queue, or the file of a machine without one.
+TEST_F(Skeleton, ADeviceThatCannotBeOpenedSaysWhereThePrintoutWent) {
+  setting = "NODIR\\CARD.TXT";
+  {
+    StandInLp lp;
+    run(printout());
+    EXPECT_EQ(lp.input(), "\r\r\rbody\n\r\r");
+  }
+  EXPECT_EQ(signals.back(), "WARNING: NODIR\\CARD.TXT could not be opened (PATH NOT FOUND); printed to the print queue.");
+  NoPrintSystem no_lp;
+  run(printout());
+  EXPECT_EQ(signals.back(), "WARNING: NODIR\\CARD.TXT could not be opened (PATH NOT FOUND); printed to PRINTER.TXT.");
+  EXPECT_EQ(printed("PRINTER.TXT"), "\r\r\rbody\n\r\r");
+}
+
 TEST_F(Skeleton, AFailedWriteIsToldOnceNamingTheDevice) {
   setting = "/dev/full";
   run(printout());

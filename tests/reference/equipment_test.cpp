@@ -18,6 +18,12 @@ void expect_diagram(console::ScriptBackend& s, bool amplifier) {
       .expect_text(15, 61, bar)
       .expect_text(16, 20, amplifier ? "Amplifier Output" : "Radio Output....")
       .expect_text(16, 49, "<───────────┘");
+  // The right edge of the inner box stays whole beside every row of the diagram.
+  s.check("the inner box's right edge beside the diagram", [](const console::ScreenImage& screen) {
+    for (int row = 11; row <= 16; ++row)
+      if (screen.at(row, 64).ch != screen.at(17, 64).ch || screen.at(row, 63).ch != U' ') return false;
+    return screen.at(17, 64).ch != U' ';
+  });
 }
 
 TEST_F(ReferenceTest, EquipmentDiagramFollowsTheAmplifier) {

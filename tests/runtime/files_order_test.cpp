@@ -43,8 +43,16 @@ TEST_F(KeyOrder, StringComponents) {
       {"a character above blank sorts after it", "AB", "AB!", false},
       {"a small letter counts as its capital against punctuation", "a", "_", false},
       {"accented letters by their code: E before e-acute", "E", "é", false},
-      {"e-acute (130) before E-acute (144): no case folding", "é", "É", false},
-      {"z before u-umlaut (129)", "z", "ü", false},
+      {"é and É are one letter, both in code page 437", "é", "É", true},
+      {"ñ and Ñ are one letter", "ESPAÑA", "españa", true},
+      {"ü (as Ü, 154) after é (as É, 144)", "é", "ü", false},
+      {"Greek small alpha (224) and its capital beyond code page 437 are one letter", "Α", "α", true},
+      {"Σ and σ, both in code page 437, are one letter", "σ", "Σ", true},
+      {"a shorter Greek word before a longer one in the other case", "ελλ", "Ελλάδα", false},
+      {"αθήνα (α, 224) before ŁÓDŹ (beyond code page 437), whatever the case", "αθήνα", "ŁÓDŹ", false},
+      {"not letters keep their ranks: £ (156) before ¥ (157)", "£", "¥", false},
+      {"not letters keep their ranks: ½ (171) before ¼ (172)", "½", "¼", false},
+      {"z before u-umlaut (as Ü, 154)", "z", "ü", false},
       {"the last of code page 437 (255, no-break space) before any other", "\u00A0", "Ł", false},
       {"a code page 437 letter before one beyond it, whatever the code point", "ÿ", "Ø", false},
       {"beyond code page 437 by code point: Ø (U+00D8) before Ł (U+0141)", "Ø", "Ł", false},
@@ -72,6 +80,9 @@ TEST_F(KeyOrder, StringComponents) {
     iot.set_position(iot.GROUP_KY);
     // Record 1 holds the higher value, record 2 the lower.
     EXPECT_EQ(walk(iot, true), (c.equal ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{2, 1}));
+    int order = compare_stored_keys(c.lower, c.higher);
+    EXPECT_EQ(order, c.equal ? 0 : -1);
+    EXPECT_EQ(key_value(c.lower) == key_value(c.higher), c.equal);
   }
 }
 
