@@ -178,14 +178,24 @@ class Importer {
       if (f_.LOG.error_code() != 0) return fail();
     }
     ++summary_.imported;
-    for (const std::string& n : d.dropped) ++summary_.dropped[n];
-    for (const std::string& n : d.cut) ++summary_.cut[n];
+    for (const std::string& n : d.dropped) count_field(summary_.dropped, n);
+    for (const std::string& n : d.cut) count_field(summary_.cut, n);
   }
 
   // The logbook's error ends the import.
   void fail() { error_ = f_.LOG.path() + ": " + f_.LOG.error_text(); }
 
-  void reject(const Record& rec, std::string reason) { summary_.rejected.push_back({rec.number, std::move(reason)}); }
+  void reject(const Record& rec, std::string reason) {
+    if (summary_.rejected.size() < kListedRejects) summary_.rejected.push_back({rec.number, std::move(reason)});
+    else ++summary_.more_rejected;
+  }
+
+  static void count_field(std::map<std::string, size_t>& counts, const std::string& name) {
+    auto it = counts.find(name);
+    if (it == counts.end() && counts.size() >= kNamedFields) it = counts.emplace(kOtherFields, 0).first;
+    else if (it == counts.end()) it = counts.emplace(name, 0).first;
+    ++it->second;
+  }
 
   data::DataFiles& f_;
   const ImportOptions& options_;
@@ -231,8 +241,9 @@ std::string summary_text(const ImportSummary& s, bool dry_run) {
   if (dry_run) out += "Dry run: nothing was written.\n";
   out += "Imported: " + std::to_string(s.imported) + "\n";
   out += "Skipped as duplicates: " + std::to_string(s.duplicates) + "\n";
-  out += "Rejected: " + std::to_string(s.rejected.size()) + "\n";
+  out += "Rejected: " + std::to_string(s.rejected.size() + s.more_rejected) + "\n";
   for (const Rejected& r : s.rejected) out += "  record " + std::to_string(r.record) + ": " + r.reason + "\n";
+  if (s.more_rejected) out += "  and " + std::to_string(s.more_rejected) + " more records\n";
   auto by_name = [&out](std::string_view title, const std::map<std::string, size_t>& counts) {
     if (counts.empty()) return;
     out += title;

@@ -18,12 +18,21 @@ struct Rejected {
   std::string reason;
 };
 
+// How many rejected records the summary lists, and how many field names it counts by name: a
+// file of millions of bad records or of made-up field names is summed up in bounded memory.
+constexpr size_t kListedRejects = 1000;
+constexpr size_t kNamedFields = 200;
+constexpr const char* kOtherFields = "(other fields)";
+
 struct ImportSummary {
   size_t imported = 0;
   size_t duplicates = 0;
-  std::vector<Rejected> rejected;
-  std::map<std::string, size_t> dropped;  // field name: records whose field was not kept
-  std::map<std::string, size_t> cut;      // field name: records whose field was cut to fit
+  std::vector<Rejected> rejected;  // the first kListedRejects
+  size_t more_rejected = 0;        // rejected beyond them
+  // Field name: records whose field was not kept, or was cut to fit; beyond kNamedFields names,
+  // the rest under kOtherFields.
+  std::map<std::string, size_t> dropped;
+  std::map<std::string, size_t> cut;
 };
 
 struct ImportResult {

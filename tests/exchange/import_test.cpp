@@ -263,6 +263,26 @@ TEST(Import, ADiskThatFillsAtAnyWriteCommitsAllOrNothing) {
   }
 }
 
+// Millions of bad records or of made-up field names would grow the summary with the file: it
+// lists the first rejects and names so many fields, and counts the rest.
+TEST(Import, TheSummaryOfAHostileFileStaysBounded) {
+  Station s;
+  std::string data;
+  for (size_t i = 0; i < kListedRejects + 500; ++i) data += "<QSO_DATE:8>20260301<EOR>";  // no callsign
+  for (size_t i = 0; i < kNamedFields + 100; ++i)
+    data += "<CALL:6>AB" + std::to_string(1000 + i) + "<QSO_DATE:8>20260301<TIME_ON:4>1200<X_" + std::to_string(i) +
+            ":1>x<EOR>";
+  ImportResult r = import_adif(s.files, data);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.summary.rejected.size(), kListedRejects);
+  EXPECT_EQ(r.summary.more_rejected, 500u);
+  EXPECT_EQ(r.summary.dropped.size(), kNamedFields + 1);
+  EXPECT_EQ(r.summary.dropped.at(kOtherFields), 100u);
+  std::string text = summary_text(r.summary, false);
+  EXPECT_NE(text.find("Rejected: 1500\n"), std::string::npos);
+  EXPECT_NE(text.find("  and 500 more records\n"), std::string::npos);
+}
+
 TEST(Import, ADryRunWritesNothingAtAll) {
   files::testing::FaultVfs vfs;
   Station s;
