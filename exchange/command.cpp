@@ -160,8 +160,12 @@ int export_command(std::span<const char* const> args) {
   if (out.error()) return failure(file + ": " + os::error_text(out.error()));
   ExportResult r = export_adif(f, options, [&out](std::string_view b) { return os::write_all(out.fd(), b) == 0; });
   progress.end();
+  // A replaced file stays as it was on failure; a device or fifo written through has had what
+  // went before.
+  const bool replacing = !out.temp().empty();
   if (int err = r.error.empty() ? out.finish() : 0) r.error = std::strerror(err);
-  if (!r.error.empty()) return failure(file + ": " + r.error + "; nothing was written");
+  if (!r.error.empty())
+    return failure(file + ": " + r.error + (replacing ? "; nothing was written" : "; the export stopped part-way"));
   std::printf("Exported %zu contacts to %s.\n", r.exported, file.c_str());
   return 0;
 }

@@ -125,6 +125,8 @@ TEST_F(ExportTargets, WritesWhatTheNameLeadsToOrRefusesIt) {
       {"a hard link to one", "country.hard", [&] { fs::create_hard_link(station.file("COUNTRY"), root / "country.hard"); },
        1, "talvex: country.hard" + refused, no_check},
       {"a new file among them", "DBDATA/log.adi", nothing, 1, "talvex: DBDATA/log.adi" + refused, no_check},
+      {"a device that fails part-way", "/dev/full", nothing, 1,
+       "talvex: /dev/full: could not write the file; the export stopped part-way\n", no_check},
       {"a character device", "/dev/null", nothing, 0, "",
        [](const CommandRun& r) {
          EXPECT_EQ(r.out, "Exported 1 contacts to /dev/null.\n");
