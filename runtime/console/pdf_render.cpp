@@ -26,8 +26,13 @@ namespace {
 
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
 constexpr const char* kKnownFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-constexpr double kFontSize = 10.5;    // points high; the width follows the cell
-constexpr double kBaseline = 9.0;     // points below the top of the line
+// A line is 12 points; a printer's characters fill the upper 9 or 10 of them and leave the rest
+// blank between lines. At 8.75 points and with its baseline 8.8 points down the font keeps all of
+// a glyph inside the line: the tallest marks (Å, Ĉ, Greek ΐ, Vietnamese stacked marks: up to 1.0 em)
+// end at the line's top, the deepest (the comma below ņ, ș, Ģ: 0.28 em) 0.75 points above the
+// next line; ordinary letters leave about 3 points between lines, as a 9-pin printer does.
+constexpr double kFontSize = 8.75;    // points high; the width follows the cell
+constexpr double kBaseline = 8.8;     // points below the top of the line
 constexpr double kBoxLineWidth = 0.7;
 
 std::string found_by_fontconfig() {
