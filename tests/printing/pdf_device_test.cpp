@@ -148,7 +148,7 @@ TEST(PdfLines, MarksAboveAndBelowTheLettersKeepTheirLineAndRoomBetween) {
   };
   constexpr int kDpi = 720;
   constexpr double kPixel = 72.0 / kDpi;  // points
-  const console::PaperFormat format{120, 4 * console::kLineHeight, 0, console::PaperFormat::Placement::corner};
+  const console::PaperFormat format{120, 4 * console::kLineHeight, 0, console::PaperFormat::Placement::fixed};
   TempStation dir;
   const fs::path pdf = dir.root() / "LINES.PDF";
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // What the PDF tests read back from a PDF with poppler's tools: the text of each page as
-// pdftotext lays it out on the condensed pitch, the size of each page, a page's pixels; and the
-// text a printer byte stream prints, laid out the same way, to compare with.
+// pdftotext lays it out on the condensed pitch, where its words stand, the size of each page, a
+// page's pixels; and the text a printer byte stream prints, laid out the same way, to compare with.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,27 @@ inline std::vector<PageSize> pdf_page_sizes(const std::filesystem::path& pdf) {
       sizes.push_back(s);
   }
   return sizes;
+}
+
+// A word of a page's text and its box, points from the page's top-left, as pdftotext -bbox gives
+// it: the word's advance across, the font's ascent and descent down.
+struct PdfWord {
+  std::string text;
+  double x_min, y_min, x_max, y_max;
+};
+
+inline std::vector<PdfWord> pdf_words(const std::filesystem::path& pdf, int page) {
+  CommandResult r = run_command({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page),
+                                 pdf.string(), "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  static const std::regex word(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::vector<PdfWord> words;
+  for (std::sregex_iterator it(r.out.begin(), r.out.end(), word), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+  }
+  return words;
 }
 
 // A page of a PDF as pdftoppm rasterises it in grey, one byte a pixel (255 white), row by row.
