@@ -26,6 +26,14 @@ constexpr NamedSize kSizes[] = {
     {"EXECUTIVE", {7.25 * kInch, 10.5 * kInch}},
 };
 
+// The envelope, C6 (the envelope a QSL card goes in), takes its address where the post reads
+// it: from about half-way across (80 of 162 mm) and in the lower half (60 of 114 mm down), below
+// the stamp corner, and 15 mm clear of the right edge. Its layout prints the address ten blanks
+// in, below nine empty lines, so the head starts that much above and left of that place.
+constexpr double kAddressX = 80 * kMm, kAddressY = 60 * kMm;
+constexpr PaperFormat kEnvelope{162 * kMm, 114 * kMm, 0, PaperFormat::Placement::fixed,
+                                kAddressX - 10 * kPica, kAddressY - 9 * kLineHeight, 15 * kMm};
+
 // The first word of the first line that is neither blank nor a comment, as libpaper reads its
 // configuration file; empty when the file cannot be read.
 std::string paper_name_in(const char* file) {
@@ -60,7 +68,7 @@ PaperFormat paper_format(Paper paper) {
   switch (paper) {
     case Paper::qsl_card: return {140 * kMm, 90 * kMm, 0, P::centred};  // 94 condensed x 18 lines
     case Paper::label: return {4 * kInch, 1.5 * kInch, 0, P::centred};  // continuous, 9 lines a label
-    case Paper::envelope: return {162 * kMm, 114 * kMm, 0, P::corner};  // C6, a QSL card's envelope
+    case Paper::envelope: return kEnvelope;
     case Paper::sheet: break;
   }
   PaperSize size = system_paper_size();

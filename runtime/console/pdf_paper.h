@@ -3,9 +3,9 @@
 // A printout names its paper (the report description's paper). paper_format() holds the one
 // table of what each paper is: the page size, how many lines a page takes before the next page
 // starts by itself (continuous paper; 0 when only a form feed starts one), and where the print
-// head's top-left lies on the page: the printed text centred (card, label), the page's corner
-// (the envelope's layout places the address itself), or the printer's 8-inch, 65-line form
-// centred on the sheet (memo sheet, listing).
+// head's top-left lies on the page: the printed text centred (card, label), a fixed place (the
+// envelope, fed so that its layout's address lands in the envelope's address area), or the
+// printer's 8-inch, 65-line form centred on the sheet (memo sheet, listing).
 #pragma once
 #include <optional>
 #include <string>
@@ -16,10 +16,13 @@ namespace talvex::console {
 enum class Paper { sheet, qsl_card, label, envelope };
 
 struct PaperFormat {
-  enum class Placement { centred, corner, form };
+  enum class Placement { centred, fixed, form };
   double width = 0, height = 0;  // points (1/72 inch)
   int lines_per_page = 0;
   Placement placement = Placement::centred;
+  // fixed: the head's top-left, points from the page's top-left; and, when not 0, how near the
+  // right edge the text may come: text that would come nearer moves left as a whole.
+  double x = 0, y = 0, right_margin = 0;
 };
 
 // The format of paper; a sheet is of the system's paper size.

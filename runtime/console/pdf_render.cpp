@@ -26,8 +26,13 @@ namespace {
 
 constexpr const char* kFontFamily = "DejaVu Sans Mono";
 constexpr const char* kKnownFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-constexpr double kFontSize = 10.5;    // points high; the width follows the cell
-constexpr double kBaseline = 9.0;     // points below the top of the line
+// A line is 12 points; a printer's characters fill the upper 9 or 10 of them and leave the rest
+// blank between lines. At 8.75 points and with its baseline 8.8 points down the font keeps all of
+// a glyph inside the line: the tallest marks (Å, Ĉ, Greek ΐ, Vietnamese stacked marks: up to 1.0 em)
+// end at the line's top, the deepest (the comma below ņ, ș, Ģ: 0.28 em) 0.75 points above the
+// next line; ordinary letters leave about 3 points between lines, as a 9-pin printer does.
+constexpr double kFontSize = 8.75;    // points high; the width follows the cell
+constexpr double kBaseline = 8.8;     // points below the top of the line
 constexpr double kBoxLineWidth = 0.7;
 
 std::string found_by_fontconfig() {
@@ -94,25 +99,43 @@ struct Origin {
   double x = 0, y = 0;
 };
 
+// The cells' extent: from the left edge of the leftmost to the right edge of the rightmost, in
+// points from the margin, and the first and last line printed.
+struct Extent {
+  double left = 0, right = 0;
+  int top = 0, bottom = 0;
+};
+
+Extent extent(const PrintedPage& page) {
+  if (page.cells.empty()) return {};
+  Extent e{page.cells[0].x, page.cells[0].x, page.cells[0].line, page.cells[0].line};
+  for (const PrintedCell& c : page.cells) {
+    e.left = std::min(e.left, c.x);
+    e.right = std::max(e.right, c.x + c.width);
+    e.top = std::min(e.top, c.line);
+    e.bottom = std::max(e.bottom, c.line);
+  }
+  return e;
+}
+
 Origin centred(const PrintedPage& page, const PaperFormat& format) {
   if (page.cells.empty()) return {};
-  double left = page.cells[0].x, right = left;
-  int top = page.cells[0].line, bottom = top;
-  for (const PrintedCell& c : page.cells) {
-    left = std::min(left, c.x);
-    right = std::max(right, c.x + c.width);
-    top = std::min(top, c.line);
-    bottom = std::max(bottom, c.line);
-  }
-  return {(format.width - (right - left)) / 2 - left,
-          (format.height - (bottom - top + 1) * kLineHeight) / 2 - top * kLineHeight};
+  Extent e = extent(page);
+  return {(format.width - (e.right - e.left)) / 2 - e.left,
+          (format.height - (e.bottom - e.top + 1) * kLineHeight) / 2 - e.top * kLineHeight};
+}
+
+// The format's place, moved left as far as the text needs to end at the right margin.
+Origin fixed(const PrintedPage& page, const PaperFormat& format) {
+  if (format.right_margin == 0 || page.cells.empty()) return {format.x, format.y};
+  return {std::min(format.x, format.width - format.right_margin - extent(page).right), format.y};
 }
 
 Origin origin_of(const PrintedPage& page, const PaperFormat& format) {
   using P = PaperFormat::Placement;
   switch (format.placement) {
     case P::centred: return centred(page, format);
-    case P::corner: return {};
+    case P::fixed: return fixed(page, format);
     case P::form: break;
   }
   return {(format.width - kFormWidth) / 2, (format.height - kFormLines * kLineHeight) / 2};

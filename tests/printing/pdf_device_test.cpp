@@ -1,8 +1,10 @@
 // The PDF device below the printouts: the printer's head over a byte stream (pitches, double
-// width ended by the line, pages by form feed and by line count), the system paper size, and
-// the file: a PDF of another program refused for appending, a directory that does not exist,
-// and a write killed part-way that leaves the old file or the new one, never half of one.
+// width ended by the line, pages by form feed and by line count), lines whose marks keep apart on
+// the page, the system paper size, and the file: a PDF of another program refused for appending,
+// a directory that does not exist, and a write killed part-way that leaves the old file or the
+// new one, never half of one.
 #include <cairo-pdf.h>
+#include <fcntl.h>
 #include <ft2build.h>
 #include <gtest/gtest.h>
 #include FT_FREETYPE_H
@@ -46,15 +48,20 @@ std::string cell_text(const console::PrintedCell& c) {
   return out;
 }
 
-std::vector<std::vector<std::string>> pages_printed(const std::string& bytes, int lines_per_page) {
-  std::vector<std::vector<std::string>> pages;
-  console::PrintHead head(lines_per_page, [&](const console::PrintedPage& page) {
-    pages.emplace_back();
-    for (const console::PrintedCell& c : page.cells) pages.back().push_back(cell_text(c));
-  });
+// The pages the head prints of bytes, each given to page_done.
+void print_pages(const std::string& bytes, int lines_per_page, const console::PrintHead::PageDone& page_done) {
+  console::PrintHead head(lines_per_page, page_done);
   console::PrinterStreamDecoder decoder;
   decoder.feed(bytes, [&](const console::PrinterStep& s) { head.step(s); });
   head.end();
+}
+
+std::vector<std::vector<std::string>> pages_printed(const std::string& bytes, int lines_per_page) {
+  std::vector<std::vector<std::string>> pages;
+  print_pages(bytes, lines_per_page, [&](const console::PrintedPage& page) {
+    pages.emplace_back();
+    for (const console::PrintedCell& c : page.cells) pages.back().push_back(cell_text(c));
+  });
   return pages;
 }
 
@@ -120,6 +127,58 @@ TEST(PdfFont, HasAGlyphForEveryCodePage437Character) {
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
+}
+
+// Marks above and below the letters (the ring of Å, the comma below ņ, ş, ţ, the ogonek of ą,
+// ę) and descenders stay inside their own line, and between the ink of one line and the next the
+// paper stays blank as a printer leaves it: ordinary letters 2.4 points apart (the 6 of 30 pin
+// rows of a 24-pin printer's line), the deepest and tallest marks of European names at least one
+// dot row (1/72 inch) apart. Lines 1 and 2 of a page are printed, lines 0 and 3 stay empty.
+TEST(PdfLines, MarksAboveAndBelowTheLettersKeepTheirLineAndRoomBetween) {
+  struct Case {
+    const char* upper;
+    const char* lower;
+    double room;  // points of blank paper the two lines leave between their ink at least
+  };
+  const Case cases[] = {
+      {"`gjpqy|_(Q", "bdfhklj`|_", 2.4},
+      {"Åņşţąę ȘȚșțĢģĶķĻļŅ", "ÅÉÖŁŻĈĜĤĴŜŬÂÊ ņȘ", 1.0},
+      {"ЙДЦЩдцщруф", "ЙЁЇЎ Щ", 1.0},
+      {"Ϊζξφψγμρ", "ΪΫΆΈΐΰ ξ", 1.0},
+  };
+  constexpr int kDpi = 720;
+  constexpr double kPixel = 72.0 / kDpi;  // points
+  const console::PaperFormat format{120, 4 * console::kLineHeight, 0, console::PaperFormat::Placement::fixed};
+  TempStation dir;
+  const fs::path pdf = dir.root() / "LINES.PDF";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.upper);
+    int fd = ::open(pdf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    {
+      console::PdfDocument document(fd);
+      print_pages(std::string("\r\n\r") + c.upper + "\r\n\r" + c.lower + "\r\n", 0,
+                  [&](const console::PrintedPage& page) { document.add_page(page, format); });
+      EXPECT_TRUE(document.finish()) << document.cause();
+    }
+    ::close(fd);
+    PageImage image = pdf_page_image(pdf, kDpi);
+    ASSERT_EQ(image.height, std::lround(format.height / kPixel));
+    auto row_at = [&](double points) { return static_cast<int>(std::lround(points / kPixel)); };
+    const int line1 = row_at(console::kLineHeight), line2 = row_at(2 * console::kLineHeight),
+              line3 = row_at(3 * console::kLineHeight);
+    int top = 0, bottom = image.height;  // the ink's first row and the row below its last
+    while (top < image.height && !image.row_inked(top)) ++top;
+    while (bottom > top && !image.row_inked(bottom - 1)) --bottom;
+    ASSERT_LT(top, bottom) << "ink";
+    EXPECT_GE(top, line1) << "ink above the upper line, from " << top * kPixel << " pt";
+    EXPECT_LE(bottom, line3) << "ink below the lower line, to " << bottom * kPixel << " pt";
+    // The blank rows around the edge between the lines: none when ink of either line crosses it.
+    int above = line2, below = line2;
+    while (above > line1 && !image.row_inked(above - 1)) --above;
+    while (below < line3 && !image.row_inked(below)) ++below;
+    EXPECT_GE((below - above) * kPixel, c.room) << "blank from " << above * kPixel << " to " << below * kPixel << " pt";
+  }
 }
 
 // The environment variable for the life of the object (unset: nullptr).

@@ -1,9 +1,10 @@
 // Every printout to a PDF device: the text of its pages is the text it prints to a file, on the
 // page its paper gives it (the card's 140 x 90 mm, the label's 4 x 1.5 inches, the C6 envelope,
-// the system paper for the memo sheet and the listing), one page per listing page; a second
-// card appended after the first.
+// the system paper for the memo sheet and the listing), one page per listing page; the
+// envelope's address where the post reads it; a second card appended after the first.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,52 @@ TEST_F(PdfPrintouts, EachPrintoutsPagesHoldItsPrintedTextOnItsPaper) {
     ASSERT_EQ(pdf_pages.size(), printed_pages.size());
     for (size_t i = 0; i < pdf_pages.size(); ++i) EXPECT_EQ(pdf_pages[i], printed_text(printed_pages[i], c.pitch)) << "page " << i + 1;
     EXPECT_EQ(pdf_page_sizes(path(name + ".PDF")), std::vector<PageSize>(static_cast<size_t>(c.pages), c.page));
+  }
+}
+
+// The envelope's address stands where the post looks for it: from about half-way across, in the
+// lower half (below the stamp corner), at least 15 mm from the right and the bottom edge. The
+// longest postal line (a 10-character postal code and a 25-character town) moves the whole
+// address left rather than run off the envelope.
+TEST_F(PdfPrintouts, TheEnvelopesAddressStandsInTheAddressArea) {
+  struct Case {
+    const char* postal_code;
+    const char* town;
+    bool half_way;  // the address starts about half-way across
+  };
+  const Case cases[] = {{"80331", "Muenchen", true}, {"I-55032 LU", "Castelnuovo di Garfagnana", false}};
+  const PrintoutCase& envelope = kPrintouts[3];
+  const PageSize page = envelope.page;
+  constexpr double kClear = 15 * kMm;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.town);
+    p.LOG.POSTAL_CODE = text::fit(c.postal_code, 10);
+    p.LOG.POSTAL_NAME = text::fit(c.town, 25);
+    print_to(envelope, "ENVELOPE.PDF");
+    std::vector<PdfWord> words = pdf_words(path("ENVELOPE.PDF"), 1);
+    ASSERT_FALSE(words.empty());
+    std::string text;
+    PdfWord box = words[0];
+    for (const PdfWord& w : words) {
+      text += (text.empty() ? "" : " ") + w.text;
+      box = {"", std::min(box.x_min, w.x_min), std::min(box.y_min, w.y_min), std::max(box.x_max, w.x_max),
+             std::max(box.y_max, w.y_max)};
+    }
+    EXPECT_EQ(text, std::string("Hans Becker Hauptstrasse 5 ") + c.postal_code + " " + c.town + " Bayern Germany");
+    EXPECT_GE(box.y_min, page.height / 2) << "in the lower half";
+    EXPECT_LE(box.y_max, page.height - kClear);
+    EXPECT_LE(box.x_max, page.width - kClear);
+    if (c.half_way) {
+      EXPECT_NEAR(box.x_min, page.width / 2, 5 * kMm);
+    }
+    for (const PdfWord& w : words) {
+      bool starts_line = std::none_of(words.begin(), words.end(), [&](const PdfWord& o) {
+        return std::abs(o.y_min - w.y_min) < 1 && o.x_min < w.x_min;
+      });
+      if (starts_line) {
+        EXPECT_NEAR(w.x_min, box.x_min, 0.5) << w.text << ": every line starts in one column";
+      }
+    }
   }
 }
 

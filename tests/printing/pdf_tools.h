@@ -1,12 +1,14 @@
 // What the PDF tests read back from a PDF with poppler's tools: the text of each page as
-// pdftotext lays it out on the condensed pitch, and the size of each page; and the text a
-// printer byte stream prints, laid out the same way, to compare with.
+// pdftotext lays it out on the condensed pitch, where its words stand, the size of each page, a
+// page's pixels; and the text a printer byte stream prints, laid out the same way, to compare with.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +75,56 @@ inline std::vector<PageSize> pdf_page_sizes(const std::filesystem::path& pdf) {
       sizes.push_back(s);
   }
   return sizes;
+}
+
+// A word of a page's text and its box, points from the page's top-left, as pdftotext -bbox gives
+// it: the word's advance across, the font's ascent and descent down.
+struct PdfWord {
+  std::string text;
+  double x_min, y_min, x_max, y_max;
+};
+
+inline std::vector<PdfWord> pdf_words(const std::filesystem::path& pdf, int page) {
+  CommandResult r = run_command({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page),
+                                 pdf.string(), "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  static const std::regex word(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::vector<PdfWord> words;
+  for (std::sregex_iterator it(r.out.begin(), r.out.end(), word), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+  }
+  return words;
+}
+
+// A page of a PDF as pdftoppm rasterises it in grey, one byte a pixel (255 white), row by row.
+struct PageImage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+  bool row_inked(int y) const {
+    auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+    return std::any_of(row, row + width, [](unsigned char p) { return p != 255; });
+  }
+};
+
+inline PageImage pdf_page_image(const std::filesystem::path& pdf, int dpi) {
+  std::filesystem::path stem = pdf;
+  stem.replace_extension();
+  CommandResult r = run_command({"pdftoppm", "-gray", "-singlefile", "-r", std::to_string(dpi), pdf.string(), stem.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::ifstream in(stem.string() + ".pgm", std::ios::binary);
+  PageImage image;
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> image.width >> image.height >> maxval;
+  in.get();  // the one blank after the header
+  EXPECT_EQ(magic, "P5");
+  EXPECT_EQ(maxval, 255);
+  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+  in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
+  EXPECT_TRUE(in) << "the page's pixels";
+  return image;
 }
 
 // The text of printed lines (a printer byte stream split at LF) as pdftotext lays it out: each
