@@ -93,7 +93,12 @@ bool Database::batch_lost() {
 // start-up rebuilds them). Otherwise the data is damaged, which new keys cannot mend, and the
 // operator is told so at once.
 void Database::keys_or_data_damaged() {
-  if (!records_read()) return session_.set_error(FILE_DAMAGED);
+  // Once the records are known damaged, every later report says so without reading them again
+  // (a table paging over the damage would otherwise read the whole file at every key).
+  if (records_damaged_ || !records_read()) {
+    records_damaged_ = true;
+    return session_.set_error(FILE_DAMAGED);
+  }
   needs_rebuild_ = true;
   if (sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "PRAGMA user_version = 0", nullptr, nullptr, nullptr);
 }
@@ -243,6 +248,7 @@ void Database::close() {
   needs_rebuild_ = false;
   batch_depth_ = 0;
   lost_ = false;
+  records_damaged_ = false;
 }
 
 // The file is one of ours: our application id and a table of this file's name with a column of

@@ -93,6 +93,7 @@ class Database {
   bool linked_ = false;  // the data file's path is a symlink
   int batch_depth_ = 0;
   bool lost_ = false;  // the batch was ended by SQLite
+  bool records_damaged_ = false;  // a read along the table found the records damaged
   int lost_code_ = 0;
   std::string lost_text_;
   std::vector<sqlite3_stmt*> statements_;
