@@ -24,6 +24,8 @@
 // SIGWINCH in, so that the screen is right before the key acts on it.
 #include "runtime/console/terminal_backend.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -31,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +54,8 @@ constexpr std::string_view kTakeOver = "\x1b[?1049h";
 constexpr std::string_view kKeypadOn = "\x1b[?1h\x1b=";
 constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";
 constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// G0 back to ASCII, after the line-drawing set of a terminal without UTF-8.
+constexpr std::string_view kAsciiSet = "\x1b(B";
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 constexpr size_t kFatalCount = std::size(kFatalSignals);
@@ -285,6 +290,26 @@ std::string_view env(const char* name) {
 
 bool is_linux_console() { return env("TERM").starts_with("linux"); }
 
+// Whether the locale's character set, as the environment names it (LC_ALL, LC_CTYPE, LANG), is
+// UTF-8. A locale the system does not have is judged by its name, as "en_US.UTF-8" names its
+// set. The program's own LC_CTYPE is put back, so that nothing else changes with it.
+bool utf8_locale() {
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  std::string old = current ? current : "C";
+  bool utf8 = false;
+  if (setlocale(LC_CTYPE, "")) {
+    utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  } else {
+    std::string name(env("LC_ALL"));
+    if (name.empty()) name = env("LC_CTYPE");
+    if (name.empty()) name = env("LANG");
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    utf8 = name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+  }
+  setlocale(LC_CTYPE, old.c_str());
+  return utf8;
+}
+
 // Adds bytes to what takes the terminal and what gives it back (in front: undone first), with
 // the job control signals held off, whose handlers use them.
 void add_settings(std::string_view on, std::string_view off) {
@@ -328,6 +353,8 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
   saved.take_over_size = saved.give_back_size = 0;
   add_settings(kTakeOver, kGiveBack);
   if (!output_.linux_console()) add_settings(kKeypadOn, kKeypadOff);
+  output_.set_utf8(utf8_locale());
+  if (!output_.utf8()) add_settings("", kAsciiSet);
   install_handlers();
   saved.held = 1;
   take_terminal_now(TCSAFLUSH);

@@ -25,15 +25,13 @@ namespace {
 
 constexpr std::chrono::seconds kTimeout{30};  // generous: CI is slow under the sanitizers
 
-// A list row of the country table (left border, two blanks, the name).
-std::string country_row(const std::string& name) { return "\u2551  " + name; }
-
 class TalvexInXterm : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string missing = XtermSession::missing_tool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (./test installs it)";
   }
+  void country_walk(const std::vector<std::string>& program, const std::string& border);
   void start(const std::vector<std::string>& argv) {
     xterm = std::make_unique<XtermSession>(argv, station.root());
   }
@@ -58,8 +56,11 @@ class TalvexInXterm : public ::testing::Test {
   std::unique_ptr<XtermSession> xterm;
 };
 
-TEST_F(TalvexInXterm, CountryFormAndTableTakeEveryKeyAsItself) {
-  start({TALVEX_BINARY});
+// The country form and table through the keys terminals send in their own ways. program: how
+// TALVEX is started; border: the table's left border as the screen reads back.
+void TalvexInXterm::country_walk(const std::vector<std::string>& program, const std::string& border) {
+  auto country_row = [&border](const std::string& name) { return border + "  " + name; };
+  start(program);
   expect("TALVEX MAIN MENU");
   // xterm answers the modifyOtherKeys query, so the menu names no second bindings.
   EXPECT_EQ(screen().find(console::kCtrlKeysNote), std::string::npos) << screen();
@@ -124,6 +125,14 @@ TEST_F(TalvexInXterm, CountryFormAndTableTakeEveryKeyAsItself) {
   keys({"Escape"});  // the main menu's Esc ends the program, and xterm with it
   ASSERT_TRUE(xterm->wait_ended(kTimeout));
   EXPECT_EQ(countries(), (std::vector<std::string>{"Denmark|0"}));
+}
+
+TEST_F(TalvexInXterm, CountryFormAndTableTakeEveryKeyAsItself) { country_walk({TALVEX_BINARY}, "\u2551"); }
+
+// Without a locale TALVEX sends ASCII and draws its frames with the line-drawing set, which has
+// no double lines: the border reads back as the single one.
+TEST_F(TalvexInXterm, WithoutALocaleTheSameInAsciiAndTheLineDrawingSet) {
+  country_walk({"env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LANG", TALVEX_BINARY}, "\u2502");
 }
 
 // What terminal_state wrote: the state before, the state after and the program's status.

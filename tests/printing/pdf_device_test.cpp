@@ -24,6 +24,7 @@
 #include "runtime/files/error.h"
 #include "tests/printing/fixture.h"
 #include "tests/printing/pdf_tools.h"
+#include "tests/support/env_setting.h"
 
 namespace talvex::testing {
 namespace {
@@ -121,20 +122,6 @@ TEST(PdfFont, HasAGlyphForEveryCodePage437Character) {
   FT_Done_Face(face);
   FT_Done_FreeType(library);
 }
-
-// The environment variable for the life of the object (unset: nullptr).
-class EnvSetting {
- public:
-  EnvSetting(const char* name, const char* value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~EnvSetting() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(PdfPaper, TheSystemPaperSizeIsReadAsLibpaperReadsIt) {
   TempStation dir;
