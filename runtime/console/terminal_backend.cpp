@@ -25,6 +25,7 @@
 #include "runtime/console/terminal_backend.h"
 
 #include <langinfo.h>
+#include <linux/kd.h>
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,6 +34,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -73,9 +75,9 @@ struct SavedTerminal {
   int in = -1;
   int out = -1;
   termios mode{};  // the mode to give back
-  char take_over[64] = {};
+  char take_over[1024] = {};  // room for the 16 palette colours too
   size_t take_over_size = 0;
-  char give_back[64] = {};
+  char give_back[1024] = {};
   size_t give_back_size = 0;
   struct sigaction old_fatal[kFatalCount] = {};
   struct sigaction old_crash[kCrashCount] = {};
@@ -367,7 +369,8 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
 
 // The Linux console answers none of the queries and has its own colours: it is not asked. A job
 // started in the background does not ask either (its terminal is the shell's): it goes on with
-// the 16 colours and no key protocol.
+// the 16 colours and no key protocol. With the 16, the terminal's palette is set to the PC's
+// colours where it told its own, which go back with the rest.
 std::string TerminalBackend::negotiate() {
   AnswerReader reader;
   if (!output_.linux_console() && saved.active) {
@@ -385,11 +388,23 @@ std::string TerminalBackend::negotiate() {
     write_all(protocols.on);
     tells_ctrl_keys_ = protocols.tells_ctrl_keys;
   }
-  output_.set_colour_mode(colour_mode({.forced = env("TALVEX_COLORS"),
-                                       .colorterm = env("COLORTERM"),
-                                       .term = env("TERM"),
-                                       .colours = answers.colours,
-                                       .linux_console = output_.linux_console()}));
+  ColourMode mode = colour_mode({.forced = env("TALVEX_COLORS"),
+                                 .colorterm = env("COLORTERM"),
+                                 .term = env("TERM"),
+                                 .colours = answers.colours,
+                                 .version = answers.version,
+                                 .linux_console = output_.linux_console()});
+  output_.set_colour_mode(mode);
+  if (mode == ColourMode::indexed16) {
+    PaletteSettings palette = palette_settings(answers);
+    // The Linux console tells its colours through GIO_CMAP, which only a virtual console
+    // answers: a terminal emulator run with TERM=linux never gets the console's sequence.
+    std::array<uint8_t, 48> colour_map{};
+    if (output_.linux_console() && ioctl(out_, GIO_CMAP, colour_map.data()) == 0)
+      palette = linux_palette_settings(colour_map);
+    add_settings(palette.on, palette.off);
+    write_all(palette.on);
+  }
   return reader.take_keys();
 }
 

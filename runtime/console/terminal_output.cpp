@@ -14,11 +14,6 @@ namespace {
 constexpr const char* kNoticeLines[] = {"TALVEX needs a terminal of 80 x 25 characters.",
                                         "Please make this one larger."};
 
-// The ANSI colour number (0..7) of each PC colour 0..7: the PC order is black, blue, green,
-// cyan, red, magenta, brown, grey; the ANSI order black, red, green, yellow, blue, magenta, cyan,
-// white.
-constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
-
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
 // The letters of the DEC special graphics set (terminfo's acsc) for the line, box and shade

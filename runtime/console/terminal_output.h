@@ -20,17 +20,9 @@
 
 namespace talvex::console {
 
-// The PC's 16 text colours as the PC screen showed them, and the 256-colour entry nearest each.
-struct Rgb {
-  int r, g, b;
-};
-inline constexpr std::array<Rgb, 16> kPcColours = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}}};
-// The entry of the 6x6x6 cube (16..231) or the grey ramp (232..255) nearest c; never 0..15,
-// which the terminal's theme defines.
+// The entry of the 6x6x6 cube (16..231) or the grey ramp (232..255) nearest c (each PC colour,
+// kPcColours in terminal_probe.h, goes as its nearest); never 0..15, which the terminal's theme
+// defines.
 int nearest_256(Rgb c);
 
 class TerminalOutput {

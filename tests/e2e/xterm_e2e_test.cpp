@@ -156,16 +156,19 @@ TEST_F(TalvexInXterm, TerminalAsBeforeAfterTheProgramEnds) {
     bool in_form;        // ended while the country form is open (cursor shown, insert mode)
     int signal;          // sent to the program; 0: the main menu's Esc
     const char* status;  // as terminal_state writes it
+    const char* colours;  // TALVEX_COLORS: with 16 the PC's colours are set into xterm's palette
   };
   const Case cases[] = {
-      {"Esc in the main menu", false, 0, "status exit 0\n"},
-      {"SIGTERM in the country form", true, SIGTERM, "status signal 15\n"},
+      {"Esc in the main menu", false, 0, "status exit 0\n", "24bit"},
+      {"SIGTERM in the country form", true, SIGTERM, "status signal 15\n", "24bit"},
+      {"Esc in the main menu, 16 colours", false, 0, "status exit 0\n", "16"},
+      {"SIGTERM in the country form, 16 colours", true, SIGTERM, "status signal 15\n", "16"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     std::filesystem::path file = station.root() / "state";
     std::filesystem::remove(file);
-    start({TALVEX_TERMINAL_STATE, file.string(), TALVEX_BINARY});
+    start({TALVEX_TERMINAL_STATE, file.string(), "env", std::string("TALVEX_COLORS=") + c.colours, TALVEX_BINARY});
     expect("TALVEX MAIN MENU");
     if (c.in_form) {
       keys({"F7"});
@@ -184,9 +187,9 @@ TEST_F(TalvexInXterm, TerminalAsBeforeAfterTheProgramEnds) {
     States states = read_states(file);
     EXPECT_EQ(states.status, c.status);
     // xterm answers every query but the kitty one: the main screen, the cursor shown, the cursor
-    // keys and the keypad in normal mode, modifyOtherKeys off.
+    // keys and the keypad in normal mode, modifyOtherKeys off, its own palette (cyan 00CDCD).
     for (const char* reply : {"reply ESC[?1;2$y", "reply ESC[?66;2$y", "reply ESC[?1049;2$y",
-                              "reply ESC[?25;1$y", "reply ESC[>4;0m"})
+                              "reply ESC[?25;1$y", "reply ESC[>4;0m", "reply ESC]4;6;rgb:0000/cdcd/cdcd"})
       EXPECT_NE(states.before.find(reply), std::string::npos) << reply << "\n" << states.before;
     EXPECT_EQ(states.after, states.before);
   }
