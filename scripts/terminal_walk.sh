@@ -57,6 +57,7 @@ keys=(
   "Ctrl-PgDn|ctrl+Next|288|Ctrl-E"
   "Ctrl-J|ctrl+j|280|"
   "Ctrl-Q|ctrl+q|279|"
+  "KP Enter|KP_Enter|257|Enter"
 )
 marker=97  # the letter a, typed after every key so that each key's codes are told apart
 

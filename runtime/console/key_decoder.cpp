@@ -249,11 +249,25 @@ Step parse_device_string(std::string_view s, bool complete) {
   return end == std::string_view::npos ? unfinished(s, complete) : Step{end + 2, {}};
 }
 
+// An operating system command the terminal sends in answer to a query (ESC ], a digit, text, BEL
+// or ESC \: a palette colour), one that comes after its wait at start: swallowed whole. ESC ]
+// followed by anything else is Alt with that key.
+Step parse_os_command(std::string_view s, bool complete) {
+  size_t end = s.find_first_of("\a\x1b", 2);
+  if (end == std::string_view::npos || (s[end] == kEscByte && end + 1 == s.size())) return unfinished(s, complete);
+  if (s[end] == '\a') return {end + 1, {}};
+  return s[end + 1] == '\\' ? Step{end + 2, {}} : Step{end, {}};
+}
+
 // ESC followed by something: a sequence, or Alt with the next key.
 Step parse_escape(std::string_view s, bool complete) {
   if (s.size() == 1) return complete ? Step{1, {keys::kEsc}} : Step{};
   if (s[1] == '[') return parse_csi(s, complete);
   if (s[1] == 'P') return parse_device_string(s, complete);
+  if (s[1] == ']') {
+    if (s.size() == 2 && !complete) return {};  // the answer's rest may be on its way
+    if (s.size() > 2 && s[2] >= '0' && s[2] <= '9') return parse_os_command(s, complete);
+  }
   if (s[1] == 'O') return parse_ss3(s, complete);
   if (s[1] == kEscByte) {
     // ESC ESC [ / ESC ESC O: a sequence with Alt (rxvt); otherwise the first ESC is Esc.

@@ -24,6 +24,9 @@
 // SIGWINCH in, so that the screen is right before the key acts on it.
 #include "runtime/console/terminal_backend.h"
 
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -31,6 +34,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +56,8 @@ constexpr std::string_view kTakeOver = "\x1b[?1049h";
 constexpr std::string_view kKeypadOn = "\x1b[?1h\x1b=";
 constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";
 constexpr std::string_view kGiveBack = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// G0 back to ASCII, after the line-drawing set of a terminal without UTF-8.
+constexpr std::string_view kAsciiSet = "\x1b(B";
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 constexpr size_t kFatalCount = std::size(kFatalSignals);
@@ -68,9 +75,9 @@ struct SavedTerminal {
   int in = -1;
   int out = -1;
   termios mode{};  // the mode to give back
-  char take_over[64] = {};
+  char take_over[1024] = {};  // room for the 16 palette colours too
   size_t take_over_size = 0;
-  char give_back[64] = {};
+  char give_back[1024] = {};
   size_t give_back_size = 0;
   struct sigaction old_fatal[kFatalCount] = {};
   struct sigaction old_crash[kCrashCount] = {};
@@ -285,6 +292,26 @@ std::string_view env(const char* name) {
 
 bool is_linux_console() { return env("TERM").starts_with("linux"); }
 
+// Whether the locale's character set, as the environment names it (LC_ALL, LC_CTYPE, LANG), is
+// UTF-8. A locale the system does not have is judged by its name, as "en_US.UTF-8" names its
+// set. The program's own LC_CTYPE is put back, so that nothing else changes with it.
+bool utf8_locale() {
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  std::string old = current ? current : "C";
+  bool utf8 = false;
+  if (setlocale(LC_CTYPE, "")) {
+    utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  } else {
+    std::string name(env("LC_ALL"));
+    if (name.empty()) name = env("LC_CTYPE");
+    if (name.empty()) name = env("LANG");
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    utf8 = name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+  }
+  setlocale(LC_CTYPE, old.c_str());
+  return utf8;
+}
+
 // Adds bytes to what takes the terminal and what gives it back (in front: undone first), with
 // the job control signals held off, whose handlers use them.
 void add_settings(std::string_view on, std::string_view off) {
@@ -328,6 +355,8 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
   saved.take_over_size = saved.give_back_size = 0;
   add_settings(kTakeOver, kGiveBack);
   if (!output_.linux_console()) add_settings(kKeypadOn, kKeypadOff);
+  output_.set_utf8(utf8_locale());
+  if (!output_.utf8()) add_settings("", kAsciiSet);
   install_handlers();
   saved.held = 1;
   take_terminal_now(TCSAFLUSH);
@@ -340,7 +369,8 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
 
 // The Linux console answers none of the queries and has its own colours: it is not asked. A job
 // started in the background does not ask either (its terminal is the shell's): it goes on with
-// the 16 colours and no key protocol.
+// the 16 colours and no key protocol. With the 16, the terminal's palette is set to the PC's
+// colours where it told its own, which go back with the rest.
 std::string TerminalBackend::negotiate() {
   AnswerReader reader;
   if (!output_.linux_console() && saved.active) {
@@ -358,11 +388,23 @@ std::string TerminalBackend::negotiate() {
     write_all(protocols.on);
     tells_ctrl_keys_ = protocols.tells_ctrl_keys;
   }
-  output_.set_colour_mode(colour_mode({.forced = env("TALVEX_COLORS"),
-                                       .colorterm = env("COLORTERM"),
-                                       .term = env("TERM"),
-                                       .colours = answers.colours,
-                                       .linux_console = output_.linux_console()}));
+  ColourMode mode = colour_mode({.forced = env("TALVEX_COLORS"),
+                                 .colorterm = env("COLORTERM"),
+                                 .term = env("TERM"),
+                                 .colours = answers.colours,
+                                 .version = answers.version,
+                                 .linux_console = output_.linux_console()});
+  output_.set_colour_mode(mode);
+  if (mode == ColourMode::indexed16) {
+    PaletteSettings palette = palette_settings(answers);
+    // The Linux console tells its colours through GIO_CMAP, which only a virtual console
+    // answers: a terminal emulator run with TERM=linux never gets the console's sequence.
+    std::array<uint8_t, 48> colour_map{};
+    if (output_.linux_console() && ioctl(out_, GIO_CMAP, colour_map.data()) == 0)
+      palette = linux_palette_settings(colour_map);
+    add_settings(palette.on, palette.off);
+    write_all(palette.on);
+  }
   return reader.take_keys();
 }
 

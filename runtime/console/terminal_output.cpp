@@ -5,19 +5,39 @@
 #include <array>
 
 #include "runtime/text/cp437.h"
+#include "runtime/text/transliteration.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::console {
 namespace {
-
-// The ANSI colour number (0..7) of each PC colour 0..7: the PC order is black, blue, green,
-// cyan, red, magenta, brown, grey; the ANSI order black, red, green, yellow, blue, magenta, cyan,
-// white.
-constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr const char* kNoticeLines[] = {"TALVEX needs a terminal of 80 x 25 characters.",
                                         "Please make this one larger."};
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+// The letters of the DEC special graphics set (terminfo's acsc) for the line, box and shade
+// characters of the screens. The set has no double lines: they are drawn single. Sorted by code
+// point, for binary search.
+constexpr std::pair<char32_t, char> kLineDrawing[] = {
+    {0x00A3, '}'}, {0x00B0, 'f'}, {0x00B1, 'g'}, {0x00B7, '~'}, {0x03C0, '{'}, {0x2219, '~'},
+    {0x2260, '|'}, {0x2264, 'y'}, {0x2265, 'z'},
+    {0x2500, 'q'}, {0x2502, 'x'}, {0x250C, 'l'}, {0x2510, 'k'}, {0x2514, 'm'}, {0x2518, 'j'},
+    {0x251C, 't'}, {0x2524, 'u'}, {0x252C, 'w'}, {0x2534, 'v'}, {0x253C, 'n'},
+    {0x2550, 'q'}, {0x2551, 'x'}, {0x2552, 'l'}, {0x2553, 'l'}, {0x2554, 'l'}, {0x2555, 'k'},
+    {0x2556, 'k'}, {0x2557, 'k'}, {0x2558, 'm'}, {0x2559, 'm'}, {0x255A, 'm'}, {0x255B, 'j'},
+    {0x255C, 'j'}, {0x255D, 'j'}, {0x255E, 't'}, {0x255F, 't'}, {0x2560, 't'}, {0x2561, 'u'},
+    {0x2562, 'u'}, {0x2563, 'u'}, {0x2564, 'w'}, {0x2565, 'w'}, {0x2566, 'w'}, {0x2567, 'v'},
+    {0x2568, 'v'}, {0x2569, 'v'}, {0x256A, 'n'}, {0x256B, 'n'}, {0x256C, 'n'},
+    {0x2591, 'a'}, {0x2592, 'a'}, {0x2593, 'a'}, {0x25C6, '`'},
+};
+static_assert(text::sorted_by_code_point(kLineDrawing));
+
+// The line-drawing letter of u; 0 for a character the set lacks.
+char line_drawing_letter(char32_t u) {
+  const char* letter = text::find_code_point(kLineDrawing, u);
+  return letter ? *letter : 0;
+}
 
 int fg_code(int colour) { return (colour < 8 ? 30 : 90) + kAnsiOfPc[colour & 7]; }
 int bg_code(int colour) { return (colour < 8 ? 40 : 100) + kAnsiOfPc[colour & 7]; }
@@ -81,6 +101,11 @@ void TerminalOutput::set_colour_mode(ColourMode mode) {
   invalidate();
 }
 
+void TerminalOutput::set_utf8(bool utf8) {
+  utf8_ = utf8;
+  invalidate();
+}
+
 void TerminalOutput::resize(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
@@ -93,6 +118,7 @@ void TerminalOutput::resize(int rows, int cols) {
 void TerminalOutput::invalidate() {
   sent_.reset();
   attr_.reset();
+  line_drawing_.reset();
   cur_row_ = cur_col_ = -1;
   cursor_shown_.reset();
 }
@@ -115,6 +141,7 @@ void TerminalOutput::render_notice(std::string& out) {
   invalidate();
   out += "\x1b[0m\x1b[?25l\x1b[2J";
   cursor_shown_ = false;
+  if (!utf8_) select_line_drawing(false, out);
   int line_count = static_cast<int>(std::size(kNoticeLines));
   for (int i = 0; i < std::min(rows_, line_count); ++i) {
     move_to(i, 0, out);
@@ -143,11 +170,11 @@ void TerminalOutput::render_row(const ScreenImage& image, int row, std::string& 
 void TerminalOutput::bridge_gap(const ScreenImage& image, int row, int from, int to,
                                 std::string& out) {
   constexpr int kLongestGap = 4;
-  if (from < 1 || from >= to || to - from > kLongestGap || !attr_) return;
+  if (from < 1 || from >= to || to - from > kLongestGap || !attr_ || (!utf8_ && !line_drawing_)) return;
   std::string gap;
   for (int c = from; c < to; ++c) {
     if (image.at(row, c).attr != *attr_) return;
-    text::append_utf8(gap, image.at(row, c).ch);
+    if (encode(image.at(row, c).ch, gap) != line_drawing_.value_or(false)) return;
   }
   size_t move_size = 3 + (to - from > 1 ? std::to_string(to - from).size() : 0);  // CSI n C
   if (gap.size() > move_size) return;
@@ -189,9 +216,34 @@ void TerminalOutput::move_to(int row, int col, std::string& out) {
 
 void TerminalOutput::put(const Cell& cell, std::string& out) {
   set_attr(cell.attr, out);
-  text::append_utf8(out, cell.ch);
+  std::string bytes;
+  bool line_drawing = encode(cell.ch, bytes);
+  if (!utf8_) select_line_drawing(line_drawing, out);
+  out += bytes;
   // In the last column the cursor waits to wrap; where it then stands differs between terminals.
   if (++cur_col_ >= cols_) cur_row_ = cur_col_ = -1;
+}
+
+bool TerminalOutput::encode(char32_t ch, std::string& out) const {
+  if (utf8_) {
+    text::append_utf8(out, ch);
+    return false;
+  }
+  if (char letter = line_drawing_letter(ch)) {
+    out += letter;
+    return true;
+  }
+  out += ch < 0x20 || ch == 0x7F ? '?' : text::ascii_letter(ch);
+  return false;
+}
+
+// ESC ( 0 and ESC ( B designate the line-drawing set and ASCII as G0, the set in use without a
+// shift: what terminfo's smacs and rmacs are for xterm, VTE, konsole, rxvt, st, kitty,
+// alacritty, tmux and screen.
+void TerminalOutput::select_line_drawing(bool on, std::string& out) {
+  if (line_drawing_ == on) return;
+  out += on ? "\x1b(0" : "\x1b(B";
+  line_drawing_ = on;
 }
 
 void TerminalOutput::set_attr(uint8_t attr, std::string& out) {

@@ -3,7 +3,9 @@
 // stands, a colour code only where the colour changes. No I/O: the backend writes the bytes.
 //
 // The 25x80 screen is centred in a larger terminal; a smaller one gets a notice instead until it
-// is resized. Each cell's character is sent as UTF-8; the PC
+// is resized. Each cell's character is sent as UTF-8, or where the locale's character set is not
+// UTF-8 (the terminal then decodes none), as ASCII: lines and frames through the terminal's
+// line-drawing set (DEC special graphics), every other character as its ASCII letter. The PC
 // colours become ANSI colours, bright ones through 90-97/100-107, or on the Linux console through
 // bold and blink, which that console shows as bright foreground and background. Where the
 // terminal takes more, the 16 PC colours go as their own RGB values or their nearest entries of
@@ -18,17 +20,9 @@
 
 namespace talvex::console {
 
-// The PC's 16 text colours as the PC screen showed them, and the 256-colour entry nearest each.
-struct Rgb {
-  int r, g, b;
-};
-inline constexpr std::array<Rgb, 16> kPcColours = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}}};
-// The entry of the 6x6x6 cube (16..231) or the grey ramp (232..255) nearest c; never 0..15,
-// which the terminal's theme defines.
+// The entry of the 6x6x6 cube (16..231) or the grey ramp (232..255) nearest c (each PC colour,
+// kPcColours in terminal_probe.h, goes as its nearest); never 0..15, which the terminal's theme
+// defines.
 int nearest_256(Rgb c);
 
 class TerminalOutput {
@@ -37,6 +31,9 @@ class TerminalOutput {
   bool linux_console() const { return linux_console_; }
   // How colours are sent from the next render on; the Linux console's own way is for 16.
   void set_colour_mode(ColourMode mode);
+  // Whether characters go out as UTF-8 (the default) or in ASCII and the line-drawing set.
+  void set_utf8(bool utf8);
+  bool utf8() const { return utf8_; }
 
   // The terminal's size in rows and columns; the next render draws everything anew.
   void resize(int rows, int cols);
@@ -55,10 +52,14 @@ class TerminalOutput {
   void render_cursor(const ScreenImage& image, std::string& out);
   void move_to(int row, int col, std::string& out);
   void put(const Cell& cell, std::string& out);
+  // Appends ch's bytes to out; in ASCII, whether they are letters of the line-drawing set.
+  bool encode(char32_t ch, std::string& out) const;
+  void select_line_drawing(bool on, std::string& out);
   void set_attr(uint8_t attr, std::string& out);
 
   bool linux_console_;
   ColourMode colour_mode_ = ColourMode::indexed16;
+  bool utf8_ = true;
   int rows_ = kRows;
   int cols_ = kCols;
   int top_ = 0;  // terminal row and column (0-based) of the screen's first cell
@@ -67,6 +68,7 @@ class TerminalOutput {
   // What the terminal shows; nullopt when unknown (start, resize, notice).
   std::optional<ScreenImage> sent_;
   std::optional<uint8_t> attr_;  // the colours in effect, when known
+  std::optional<bool> line_drawing_;  // in ASCII: the line-drawing set is in effect, when known
   int cur_row_ = -1;             // the terminal cursor (0-based, terminal coordinates); -1 unknown
   int cur_col_ = -1;
   std::optional<bool> cursor_shown_;

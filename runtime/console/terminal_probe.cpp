@@ -67,8 +67,8 @@ std::string AnswerReader::take_keys() {
   return keys;
 }
 
-// ESC [ params final, or ESC P body ESC \. Anything else after ESC is a key: the ESC is passed on
-// by itself and what follows is read afresh.
+// ESC [ params final, ESC P body ESC \, or ESC ] body BEL or ESC \. Anything else after ESC is a
+// key: the ESC is passed on by itself and what follows is read afresh.
 size_t AnswerReader::take_sequence(std::string_view s) {
   if (s.size() < 2) return 0;
   if (s[1] == '[') {
@@ -91,6 +91,20 @@ size_t AnswerReader::take_sequence(std::string_view s) {
     size_t end = s.find("\x1b\\", 2);
     if (end == std::string_view::npos) return 0;
     take_dcs(s.substr(2, end - 2));
+    return end + 2;
+  }
+  if (s[1] == ']') {
+    size_t end = s.find_first_of("\a\x1b", 2);
+    if (end == std::string_view::npos || end + 1 == s.size()) return 0;
+    if (s[end] == '\a') {
+      take_osc(s.substr(2, end - 2));
+      return end + 1;
+    }
+    if (s[end + 1] != '\\') {  // broken off by another sequence: no answer
+      keys_ += s.substr(0, end);
+      return end;
+    }
+    take_osc(s.substr(2, end - 2));
     return end + 2;
   }
   keys_ += kEsc;
@@ -123,6 +137,23 @@ void AnswerReader::take_dcs(std::string_view body) {
   }
 }
 
+// 4 ; n ; value (a palette colour). The value goes back to the terminal at exit, so only a
+// short one of printable characters is taken.
+void AnswerReader::take_osc(std::string_view body) {
+  constexpr size_t kLongestValue = 32;
+  if (!body.starts_with("4;")) return;
+  body.remove_prefix(2);
+  size_t semicolon = body.find(';');
+  if (semicolon == std::string_view::npos) return;
+  std::optional<int> n = number(body.substr(0, semicolon));
+  std::string_view value = body.substr(semicolon + 1);
+  if (!n || *n < 0 || *n >= static_cast<int>(answers_.palette.size())) return;
+  if (value.empty() || value.size() > kLongestValue || value == "?") return;
+  for (char c : value)
+    if (c <= 0x20 || c >= 0x7F || c == ';') return;
+  answers_.palette[static_cast<size_t>(*n)] = std::string(value);
+}
+
 bool wants_second_round(const TerminalAnswers& answers) {
   return answers.fenced && !answers.kitty_flags;
 }
@@ -139,6 +170,61 @@ KeyProtocols key_protocols(const TerminalAnswers& answers, bool inside_tmux) {
   return {};
 }
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void append_hex(std::string& out, int byte) {
+  out += kHexDigits[(byte >> 4) & 0xF];
+  out += kHexDigits[byte & 0xF];
+}
+
+// The ANSI colour number (0..15) that shows PC colour n.
+size_t ansi_of_pc(size_t n) { return (n & 8) | static_cast<size_t>(kAnsiOfPc[n & 7]); }
+
+}  // namespace
+
+// ST ends the strings, as the queries did.
+PaletteSettings palette_settings(const TerminalAnswers& answers) {
+  for (const std::string& value : answers.palette)
+    if (value.empty()) return {};
+  PaletteSettings settings;
+  for (size_t n = 0; n < kPcColours.size(); ++n) {
+    size_t ansi = ansi_of_pc(n);
+    const Rgb& c = kPcColours[n];
+    settings.on += "\x1b]4;" + std::to_string(ansi) + ";rgb:";
+    append_hex(settings.on, c.r);
+    settings.on += '/';
+    append_hex(settings.on, c.g);
+    settings.on += '/';
+    append_hex(settings.on, c.b);
+    settings.on += "\x1b\\";
+  }
+  for (size_t ansi = 0; ansi < answers.palette.size(); ++ansi)
+    settings.off += "\x1b]4;" + std::to_string(ansi) + ";" + answers.palette[ansi] + "\x1b\\";
+  return settings;
+}
+
+// ESC ] P, the colour number as one hex digit, and rrggbb: the Linux console's palette sequence,
+// which has no terminator.
+PaletteSettings linux_palette_settings(std::span<const uint8_t, 48> colour_map) {
+  auto entry = [](std::string& out, size_t ansi, int r, int g, int b) {
+    out += "\x1b]P";
+    out += kHexDigits[ansi];
+    append_hex(out, r);
+    append_hex(out, g);
+    append_hex(out, b);
+  };
+  PaletteSettings settings;
+  for (size_t n = 0; n < kPcColours.size(); ++n) {
+    const Rgb& c = kPcColours[n];
+    entry(settings.on, ansi_of_pc(n), c.r, c.g, c.b);
+  }
+  for (size_t ansi = 0; ansi < 16; ++ansi)
+    entry(settings.off, ansi, colour_map[3 * ansi], colour_map[3 * ansi + 1], colour_map[3 * ansi + 2]);
+  return settings;
+}
+
 std::optional<ColourMode> forced_colour_mode(std::string_view text) {
   if (text == "16") return ColourMode::indexed16;
   if (text == "256") return ColourMode::palette256;
@@ -147,11 +233,14 @@ std::optional<ColourMode> forced_colour_mode(std::string_view text) {
 }
 
 // The operator's choice first; the Linux console keeps its own colour handling; then COLORTERM,
-// the terminal's own count, and what TERM names, as terminal programs commonly look.
+// xterm by its version, the terminal's own count, and what TERM names, as terminal programs
+// commonly look.
 ColourMode colour_mode(const ColourHints& hints) {
   if (auto forced = forced_colour_mode(hints.forced)) return *forced;
   if (hints.linux_console) return ColourMode::indexed16;
   if (hints.colorterm == "truecolor" || hints.colorterm == "24bit") return ColourMode::rgb;
+  // xterm takes RGB whatever TERM and its terminfo entry say (TERM=xterm has 8 colours).
+  if (hints.version.starts_with("XTerm(")) return ColourMode::rgb;
   if (hints.colours) {
     if (*hints.colours >= (1 << 24)) return ColourMode::rgb;
     return *hints.colours >= 256 ? ColourMode::palette256 : ColourMode::indexed16;

@@ -18,10 +18,7 @@ bool is_greek(char32_t u) { return u >= 0x0370 && u <= 0x03FF; }
 char printer_byte(char32_t u) {
   if (u < 0x20) return static_cast<char>(u);  // the printer's own controls
   uint8_t c = unicode_to_cp437(u);
-  if ((c == '?' && u != U'?') || is_greek(u)) {
-    std::string spelling = ascii_spelling(u);
-    return spelling.empty() ? '?' : spelling[0];
-  }
+  if ((c == '?' && u != U'?') || is_greek(u)) return ascii_letter(u);
   return c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
 }
 

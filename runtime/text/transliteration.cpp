@@ -7,8 +7,9 @@
 // Polish, Croatian, Icelandic, Maltese and Turkish letters of their own (æ ae, ø o, ß ss, ł l,
 // đ d, þ th, ħ h, ı i), Greek by ELOT 743 (β v, η i, θ th, χ ch, ψ ps), Cyrillic by the usual
 // passport spelling (ж zh, х kh, ц ts, щ shch, й y, ъ and ь dropped) with the Ukrainian and
-// Serbian letters, and the typographic quotes and dashes. Й is listed although it decomposes
-// (to И and a breve, which would give "i"), so that it keeps its own spelling.
+// Serbian letters, the typographic quotes and dashes, and the arrows and the check mark the
+// screens show (↑ as ^, √ as v). Й is listed although it decomposes (to И and a breve, which
+// would give "i"), so that it keeps its own spelling.
 #include "runtime/text/transliteration.h"
 
 #include <utf8proc.h>
@@ -63,16 +64,13 @@ constexpr Spelling kTable[] = {
     {0x2010, "-"}, {0x2011, "-"}, {0x2012, "-"}, {0x2013, "-"}, {0x2014, "-"}, {0x2015, "-"},
     {0x2018, "'"}, {0x2019, "'"}, {0x201A, ","}, {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""},
     {0x2044, "/"}, {0x20AC, "EUR"},
+    // The arrows and the check mark of the screens, as ASCII draws them.
+    {0x2190, "<"}, {0x2191, "^"}, {0x2192, ">"}, {0x2193, "v"}, {0x221A, "v"},
 };
 
-static_assert(std::is_sorted(std::begin(kTable), std::end(kTable),
-                             [](const Spelling& a, const Spelling& b) { return a.first < b.first; }));
+static_assert(sorted_by_code_point(kTable));
 
-const std::string_view* table_spelling(char32_t u) {
-  auto it = std::lower_bound(std::begin(kTable), std::end(kTable), u,
-                             [](const Spelling& s, char32_t c) { return s.first < c; });
-  return it != std::end(kTable) && it->first == u ? &it->second : nullptr;
-}
+const std::string_view* table_spelling(char32_t u) { return find_code_point(kTable, u); }
 
 bool is_small_letter(char32_t u) {
   if (u < 0x80) return u >= 'a' && u <= 'z';
@@ -111,6 +109,11 @@ std::string ascii_spelling(char32_t u, char32_t next) {
   std::string out;
   for (size_t i = 0; i < parts.size(); ++i) out += ascii_spelling(parts[i], i + 1 < parts.size() ? parts[i + 1] : next);
   return out;
+}
+
+char ascii_letter(char32_t u) {
+  std::string spelling = ascii_spelling(u);
+  return spelling.empty() ? '?' : spelling[0];
 }
 
 std::string to_ascii(std::string_view utf8) {

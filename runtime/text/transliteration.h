@@ -15,6 +15,11 @@ namespace talvex::text {
 // "ЖУК" as "ZHUK"). A character without a spelling gives "?".
 std::string ascii_spelling(char32_t u, char32_t next = 0);
 
+// The one ASCII byte that stands for u where each character must stay one byte (a printer
+// without the character, a terminal whose locale is not UTF-8): the first letter of its
+// spelling, '?' for one without ("Ж" as 'Z', "€" as 'E').
+char ascii_letter(char32_t u);
+
 // utf8 in ASCII, character by character as above; invalid sequences become '?'.
 std::string to_ascii(std::string_view utf8);
 

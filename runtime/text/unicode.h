@@ -1,10 +1,27 @@
 // Unicode beyond code page 437: composed form, the cells a character takes on a terminal and
 // letter case. The character data comes from utf8proc, so no tables are kept here.
 #pragma once
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace talvex::text {
+
+// Tables of (code point, value) pairs kept sorted by code point, for binary search: whether one
+// is sorted (for a static_assert), and the value of u in one, nullptr where it has none.
+template <typename Value, size_t N>
+constexpr bool sorted_by_code_point(const std::pair<char32_t, Value> (&table)[N]) {
+  return std::is_sorted(std::begin(table), std::end(table), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+template <typename Value, size_t N>
+const Value* find_code_point(const std::pair<char32_t, Value> (&table)[N], char32_t u) {
+  auto it = std::lower_bound(std::begin(table), std::end(table), u,
+                             [](const auto& entry, char32_t c) { return entry.first < c; });
+  return it != std::end(table) && it->first == u ? &it->second : nullptr;
+}
 
 // Whether every byte of s is ASCII.
 bool is_ascii(std::string_view s);

@@ -36,6 +36,15 @@ TEST(HelpFile, LinesFitTheHelpWindow) {
   }
 }
 
+// Where a terminal sends a key as another key's second binding, the KEYS topic says so: the
+// keypad's Enter in alacritty is Ctrl-J, which writes a form.
+TEST(HelpFile, KeysTopicTellsWhereAKeyArrivesAsASecondBinding) {
+  console::HelpTopic keys = console::read_help(kHelp, "KEYS");
+  std::string text;
+  for (const std::string& line : keys.lines) text += line + " ";
+  for (const char* said : {"alacritty", "keypad sends Ctrl-J"}) EXPECT_NE(text.find(said), std::string::npos) << said;
+}
+
 TEST(HelpFile, FoundInTheStationDirectoryFirstThenWhereInstalled) {
   std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("talvex-help-" + std::to_string(::getpid()));

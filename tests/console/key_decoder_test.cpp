@@ -181,6 +181,9 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowed) {
       {"\x1b[>4;0m", {}},        {"\x1bP>|XTerm(379)\x1b\\a", {'a'}},
       {"\x1bP1+r636f6c6f7273=323536\x1b\\", {}}, {"\x1bP0+r\x1b\\", {}},
       {"\x1bPx", {keys::alt('P'), 'x'}},
+      // Palette colours, ended by ST or BEL; one broken off by a key sequence.
+      {"\x1b]4;1;rgb:cdcd/0000/0000\x1b\\b", {'b'}}, {"\x1b]4;15;rgb:ff/ff/ff\ac", {'c'}},
+      {"\x1b]4;3;rgb\x1b[A", {keys::kUp}},
   };
   check(cases);
 }

@@ -1,6 +1,8 @@
 // A strict model of the terminal features the output uses, for replaying its bytes in tests:
 // cursor position (CUP, CUF), erase display, SGR colours (with bold and blink for the Linux
-// console), cursor visibility, UTF-8 text with xterm's delayed wrap at the last column. Any other
+// console), cursor visibility, UTF-8 text with xterm's delayed wrap at the last column, and the
+// DEC line-drawing set as G0 (ESC ( 0, ESC ( B), whose letters it records as the single-line
+// box characters they draw. Any other
 // byte or sequence is recorded as an error, so the test sees output it did not expect.
 #pragma once
 #include <algorithm>
@@ -43,7 +45,7 @@ class ReplayTerminal {
     int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
     char32_t u = extra == 0 ? b : b & (0x3F >> extra);
     for (int k = 1; k <= extra && i + k < s.size(); ++k) u = (u << 6) | (s[i + k] & 0x3F);
-    print(u);
+    print(line_drawing_ ? drawn(u) : u);
     return i + 1 + extra;
   }
 
@@ -62,7 +64,19 @@ class ReplayTerminal {
     else ++col_;
   }
 
+  // What a letter of the line-drawing set shows: the lines and the shade; others as themselves.
+  static char32_t drawn(char32_t u) {
+    constexpr std::string_view kLetters = "qxlkmjtuwvna";
+    constexpr char32_t kDrawn[] = {U'─', U'│', U'┌', U'┐', U'└', U'┘', U'├', U'┤', U'┬', U'┴', U'┼', U'▒'};
+    size_t k = u < 0x80 ? kLetters.find(static_cast<char>(u)) : std::string_view::npos;
+    return k == std::string_view::npos ? u : kDrawn[k];
+  }
+
   size_t sequence(std::string_view s, size_t i) {
+    if (i + 2 < s.size() && s[i + 1] == '(' && (s[i + 2] == '0' || s[i + 2] == 'B')) {
+      line_drawing_ = s[i + 2] == '0';
+      return i + 3;
+    }
     if (i + 1 >= s.size() || s[i + 1] != '[') {
       errors_.push_back("escape without CSI");
       return i + 1;
@@ -128,6 +142,7 @@ class ReplayTerminal {
   bool bold_ = false;
   bool blink_ = false;
   bool cursor_visible_ = true;
+  bool line_drawing_ = false;
   std::vector<std::string> errors_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -61,31 +62,61 @@ void expect_shows(const ReplayTerminal& term, const ScreenImage& image, int top,
   }
 }
 
+// Without UTF-8 the terminal cannot show every character as it is. Checks that what the changes
+// built up shows the same as the image drawn in full at once, and that only ASCII went out.
+void expect_shows_in_ascii(const ReplayTerminal& term, const std::string& bytes, const ScreenImage& image,
+                           int rows, int cols) {
+  EXPECT_EQ(term.errors(), std::vector<std::string>{});
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<uint8_t>(b) < 0x80; }));
+  TerminalOutput whole;
+  whole.set_utf8(false);
+  whole.resize(rows, cols);
+  std::string full;
+  whole.render(image, full);
+  ReplayTerminal expected(rows, cols);
+  expected.feed(full);
+  int wrong = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      if (!(term.at(r, c) == expected.at(r, c)) && wrong++ < 5) ADD_FAILURE() << "cell " << r << "," << c;
+  EXPECT_EQ(term.cursor_visible(), expected.cursor_visible());
+  if (expected.cursor_visible()) {
+    EXPECT_EQ(term.cursor_row(), expected.cursor_row());
+    EXPECT_EQ(term.cursor_col(), expected.cursor_col());
+  }
+}
+
 struct TerminalShape {
   int rows;
   int cols;
   bool linux_console;
+  bool utf8 = true;
 };
 
 constexpr TerminalShape kShapes[] = {
-    {25, 80, false}, {25, 80, true}, {30, 100, false}, {26, 81, true}};
+    {25, 80, false}, {25, 80, true}, {30, 100, false}, {26, 81, true}, {25, 80, false, false}, {27, 82, true, false}};
 
 TEST(TerminalOutput, FullRedrawAndChangesReplayToTheImage) {
   for (const TerminalShape& shape : kShapes) {
     SCOPED_TRACE(std::to_string(shape.rows) + "x" + std::to_string(shape.cols) +
-                 (shape.linux_console ? " linux" : ""));
+                 (shape.linux_console ? " linux" : "") + (shape.utf8 ? "" : " ascii"));
     std::mt19937 rng(7);
     TerminalOutput output(shape.linux_console);
+    output.set_utf8(shape.utf8);
     output.resize(shape.rows, shape.cols);
     ReplayTerminal term(shape.rows, shape.cols);
     int top = (shape.rows - kRows) / 2;
     int left = (shape.cols - kCols) / 2;
+    auto check = [&](const ScreenImage& image, const std::string& bytes) {
+      if (shape.utf8) expect_shows(term, image, top, left);
+      else expect_shows_in_ascii(term, bytes, image, shape.rows, shape.cols);
+    };
 
     ScreenImage image = random_image(rng);
     std::string bytes;
     output.render(image, bytes);
     term.feed(bytes);
-    expect_shows(term, image, top, left);
+    check(image, bytes);
 
     // Changes of every size: single cells, runs with gaps, colours only, whole rows.
     for (int round = 0; round < 40; ++round) {
@@ -100,7 +131,7 @@ TEST(TerminalOutput, FullRedrawAndChangesReplayToTheImage) {
       bytes.clear();
       output.render(image, bytes);
       term.feed(bytes);
-      expect_shows(term, image, top, left);
+      check(image, bytes);
     }
   }
 }
@@ -110,7 +141,8 @@ struct Rendered {
   TerminalOutput output;
   ScreenImage image;
   std::string bytes;
-  Rendered() {
+  explicit Rendered(bool utf8 = true) {
+    output.set_utf8(utf8);
     output.render(image, bytes);
     bytes.clear();
   }
@@ -195,6 +227,35 @@ TEST(TerminalOutput, CharactersGoOutAsUtf8) {
   const std::u32string shown = U"↑√╔═ ☺⌂Aé øŁŠΩЖ€";
   for (size_t i = 0; i < shown.size(); ++i) s.image.at(3, 1 + static_cast<int>(i)).ch = shown[i];
   EXPECT_EQ(s.render(), "\x1b[3H↑√╔═ ☺⌂Aé øŁŠΩЖ€");
+}
+
+// Where the locale is not UTF-8: lines and frames in the line-drawing set (double ones single),
+// the shade as its checkerboard, every other character as its ASCII letter, and the set switched
+// only where it changes.
+TEST(TerminalOutput, WithoutUtf8CharactersGoOutInAsciiAndTheLineDrawingSet) {
+  struct Case {
+    std::u32string shown;
+    const char* bytes;
+    bool ends_in_line_drawing;
+  };
+  const Case cases[] = {
+      // A blank left as it was is stepped over rather than written in ASCII.
+      {U"╔═╗ ║N║ ╚═╝", "\x1b(0lqk\x1b[Cx\x1b(BN\x1b(0x\x1b[Cmqj", true},
+      {U"║é║", "\x1b(0x\x1b(Be\x1b(0x", true},
+      {U"┌─┬┐├┼┤└┴┘│", "\x1b(0lqwktnumvjx", true},
+      {U"╒╤╕╓╥╖╞╪╡╟╫╢╘╧╛╙╨╜╠╬╣╦╩", "\x1b(0lwklwktnutnumvjmvjtnuwv", true},
+      {U"░░╗", "\x1b(0aak", true},
+      {U"↑, ↓ √", "^, v v", false},
+      {U"Aé øŁŠΩЖ€中", "Ae oLSOZE?", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    Rendered s(false);
+    for (size_t i = 0; i < c.shown.size(); ++i) s.image.at(3, 1 + static_cast<int>(i)).ch = c.shown[i];
+    EXPECT_EQ(s.render(), std::string("\x1b[3H") + c.bytes);
+    s.image.at(4, 1).ch = 'z';  // a letter of ASCII after them: the set switched back for it
+    EXPECT_EQ(s.render(), std::string("\x1b[4H") + (c.ends_in_line_drawing ? "\x1b(B" : "") + "z");
+  }
 }
 
 TEST(TerminalOutput, SmallTerminalShowsNoticeUntilResized) {

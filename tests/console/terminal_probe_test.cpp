@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,12 +128,75 @@ TEST(TerminalProbe, ColourModeFromTheEnvironmentAndTheAnswer) {
       {{.forced = "lots", .term = "xterm-256color"}, palette256},  // a text naming no mode
       {{.colorterm = "truecolor", .term = "linux", .linux_console = true}, indexed16},
       {{.forced = "24bit", .term = "linux", .linux_console = true}, rgb},
+      // xterm draws RGB whatever TERM and its count say.
+      {{.term = "xterm", .version = "XTerm(379)"}, rgb},
+      {{.term = "xterm", .colours = 8, .version = "XTerm(379)"}, rgb},
+      {{.forced = "16", .term = "xterm", .version = "XTerm(379)"}, indexed16},
+      {{.term = "xterm", .version = "tmux 3.3a"}, indexed16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.hints.term) + " " + std::string(c.hints.colorterm) + " " +
                  std::string(c.hints.forced));
     EXPECT_EQ(colour_mode(c.hints), c.mode);
   }
+}
+
+// The palette answers of a terminal, n from 0 to 15, each with its value and ending.
+std::string palette_answers(int count, const std::string& value, const char* end = "\x1b\\") {
+  std::string answers;
+  for (int n = 0; n < count; ++n) answers += "\x1b]4;" + std::to_string(n) + ";" + value + end;
+  return answers;
+}
+
+// The PC's colours go into the terminal's palette only where it told all 16 of its own, which
+// then go back as it wrote them.
+TEST(TerminalProbe, PaletteSetWhereTheTerminalToldItsOwn) {
+  const std::string value = "rgb:e5e5/e5e5/e5e5";
+  struct Case {
+    const char* what;
+    std::string answers;
+    bool set;
+  };
+  const Case cases[] = {
+      {"ended by ST", palette_answers(16, value), true},
+      {"ended by BEL", palette_answers(16, value, "\a"), true},
+      {"one missing", palette_answers(15, value), false},
+      {"none", "", false},
+      {"a value that is no colour", palette_answers(16, "rgb:00/00/00;1;x"), false},
+      {"a value too long", palette_answers(16, "rgb:" + std::string(40, 'f')), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnswerReader reader;
+    for (size_t i = 0; i < c.answers.size(); i += 5) reader.feed(std::string_view(c.answers).substr(i, 5));
+    reader.feed("\x1b[?62c");
+    reader.finish();
+    EXPECT_EQ(reader.take_keys(), "");
+    PaletteSettings p = palette_settings(reader.answers());
+    if (!c.set) {
+      EXPECT_EQ(p.on, "");
+      EXPECT_EQ(p.off, "");
+      continue;
+    }
+    EXPECT_EQ(p.off, palette_answers(16, value));
+    // Each ANSI colour gets the PC colour it stands for: yellow (3) brown, blue (4) the PC's blue.
+    for (const char* set : {"\x1b]4;0;rgb:00/00/00\x1b\\", "\x1b]4;3;rgb:aa/55/00\x1b\\",
+                            "\x1b]4;4;rgb:00/00/aa\x1b\\", "\x1b]4;6;rgb:00/aa/aa\x1b\\",
+                            "\x1b]4;7;rgb:aa/aa/aa\x1b\\", "\x1b]4;9;rgb:ff/55/55\x1b\\",
+                            "\x1b]4;15;rgb:ff/ff/ff\x1b\\"})
+      EXPECT_NE(p.on.find(set), std::string::npos) << set;
+    EXPECT_EQ(std::count(p.on.begin(), p.on.end(), '\x1b'), 32);
+  }
+
+  // The Linux console: its own sequence, and the colour map it had back.
+  std::array<uint8_t, 48> map{};
+  map[3 * 7] = map[3 * 7 + 1] = map[3 * 7 + 2] = 0xC0;
+  PaletteSettings linux = linux_palette_settings(map);
+  EXPECT_NE(linux.on.find("\x1b]P3aa5500"), std::string::npos);
+  EXPECT_NE(linux.on.find("\x1b]P6" "00aaaa"), std::string::npos);
+  EXPECT_NE(linux.on.find("\x1b]Pfffffff"), std::string::npos);
+  EXPECT_NE(linux.off.find("\x1b]P7c0c0c0\x1b]P8000000"), std::string::npos);
+  EXPECT_EQ(linux.off.size(), 16u * 10);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 //
 // The state is the tty's mode and the terminal's answers, in the order it gave them, to DECRQM for
 // the cursor keys (?1), the keypad (?66), the alternate screen (?1049) and the cursor (?25),
-// xterm's modifyOtherKeys query (CSI ? 4 m), the kitty keyboard query (CSI ? u) and, last, the
+// xterm's modifyOtherKeys query (CSI ? 4 m), the kitty keyboard query (CSI ? u), the 16 palette
+// colours (OSC 4 ; n ; ?) and, last, the
 // primary device attributes (CSI c): every terminal answers that one and answers in order, so its
 // reply ends the wait. A terminal that does not know a query gives no reply for it.
 #include <fcntl.h>
@@ -35,7 +36,12 @@
 
 namespace {
 
-constexpr char kQueries[] = "\x1b[?1$p\x1b[?66$p\x1b[?1049$p\x1b[?25$p\x1b[?4m\x1b[?u\x1b[c";
+constexpr char kQueries[] =
+    "\x1b[?1$p\x1b[?66$p\x1b[?1049$p\x1b[?25$p\x1b[?4m\x1b[?u"
+    "\x1b]4;0;?\x1b\\\x1b]4;1;?\x1b\\\x1b]4;2;?\x1b\\\x1b]4;3;?\x1b\\\x1b]4;4;?\x1b\\\x1b]4;5;?\x1b\\"
+    "\x1b]4;6;?\x1b\\\x1b]4;7;?\x1b\\\x1b]4;8;?\x1b\\\x1b]4;9;?\x1b\\\x1b]4;10;?\x1b\\\x1b]4;11;?\x1b\\"
+    "\x1b]4;12;?\x1b\\\x1b]4;13;?\x1b\\\x1b]4;14;?\x1b\\\x1b]4;15;?\x1b\\"
+    "\x1b[c";
 constexpr auto kReplyTimeout = std::chrono::seconds(2);
 
 std::string hex(unsigned value) {

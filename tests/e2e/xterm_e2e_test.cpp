@@ -25,15 +25,13 @@ namespace {
 
 constexpr std::chrono::seconds kTimeout{30};  // generous: CI is slow under the sanitizers
 
-// A list row of the country table (left border, two blanks, the name).
-std::string country_row(const std::string& name) { return "\u2551  " + name; }
-
 class TalvexInXterm : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string missing = XtermSession::missing_tool();
     if (!missing.empty()) GTEST_SKIP() << missing << " is not installed (./test installs it)";
   }
+  void country_walk(const std::vector<std::string>& program, const std::string& border);
   void start(const std::vector<std::string>& argv) {
     xterm = std::make_unique<XtermSession>(argv, station.root());
   }
@@ -58,8 +56,11 @@ class TalvexInXterm : public ::testing::Test {
   std::unique_ptr<XtermSession> xterm;
 };
 
-TEST_F(TalvexInXterm, CountryFormAndTableTakeEveryKeyAsItself) {
-  start({TALVEX_BINARY});
+// The country form and table through the keys terminals send in their own ways. program: how
+// TALVEX is started; border: the table's left border as the screen reads back.
+void TalvexInXterm::country_walk(const std::vector<std::string>& program, const std::string& border) {
+  auto country_row = [&border](const std::string& name) { return border + "  " + name; };
+  start(program);
   expect("TALVEX MAIN MENU");
   // xterm answers the modifyOtherKeys query, so the menu names no second bindings.
   EXPECT_EQ(screen().find(console::kCtrlKeysNote), std::string::npos) << screen();
@@ -126,6 +127,14 @@ TEST_F(TalvexInXterm, CountryFormAndTableTakeEveryKeyAsItself) {
   EXPECT_EQ(countries(), (std::vector<std::string>{"Denmark|0"}));
 }
 
+TEST_F(TalvexInXterm, CountryFormAndTableTakeEveryKeyAsItself) { country_walk({TALVEX_BINARY}, "\u2551"); }
+
+// Without a locale TALVEX sends ASCII and draws its frames with the line-drawing set, which has
+// no double lines: the border reads back as the single one.
+TEST_F(TalvexInXterm, WithoutALocaleTheSameInAsciiAndTheLineDrawingSet) {
+  country_walk({"env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LANG", TALVEX_BINARY}, "\u2502");
+}
+
 // What terminal_state wrote: the state before, the state after and the program's status.
 struct States {
   std::string before, after, status;
@@ -147,16 +156,19 @@ TEST_F(TalvexInXterm, TerminalAsBeforeAfterTheProgramEnds) {
     bool in_form;        // ended while the country form is open (cursor shown, insert mode)
     int signal;          // sent to the program; 0: the main menu's Esc
     const char* status;  // as terminal_state writes it
+    const char* colours;  // TALVEX_COLORS: with 16 the PC's colours are set into xterm's palette
   };
   const Case cases[] = {
-      {"Esc in the main menu", false, 0, "status exit 0\n"},
-      {"SIGTERM in the country form", true, SIGTERM, "status signal 15\n"},
+      {"Esc in the main menu", false, 0, "status exit 0\n", "24bit"},
+      {"SIGTERM in the country form", true, SIGTERM, "status signal 15\n", "24bit"},
+      {"Esc in the main menu, 16 colours", false, 0, "status exit 0\n", "16"},
+      {"SIGTERM in the country form, 16 colours", true, SIGTERM, "status signal 15\n", "16"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     std::filesystem::path file = station.root() / "state";
     std::filesystem::remove(file);
-    start({TALVEX_TERMINAL_STATE, file.string(), TALVEX_BINARY});
+    start({TALVEX_TERMINAL_STATE, file.string(), "env", std::string("TALVEX_COLORS=") + c.colours, TALVEX_BINARY});
     expect("TALVEX MAIN MENU");
     if (c.in_form) {
       keys({"F7"});
@@ -175,9 +187,9 @@ TEST_F(TalvexInXterm, TerminalAsBeforeAfterTheProgramEnds) {
     States states = read_states(file);
     EXPECT_EQ(states.status, c.status);
     // xterm answers every query but the kitty one: the main screen, the cursor shown, the cursor
-    // keys and the keypad in normal mode, modifyOtherKeys off.
+    // keys and the keypad in normal mode, modifyOtherKeys off, its own palette (cyan 00CDCD).
     for (const char* reply : {"reply ESC[?1;2$y", "reply ESC[?66;2$y", "reply ESC[?1049;2$y",
-                              "reply ESC[?25;1$y", "reply ESC[>4;0m"})
+                              "reply ESC[?25;1$y", "reply ESC[>4;0m", "reply ESC]4;6;rgb:0000/cdcd/cdcd"})
       EXPECT_NE(states.before.find(reply), std::string::npos) << reply << "\n" << states.before;
     EXPECT_EQ(states.after, states.before);
   }

@@ -23,6 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kStartTimeout{20};
 constexpr int kRows = 25;
+constexpr std::string_view kUtf8Locale = "C.UTF-8";  // in glibc since 2.35, and in every Debian
 
 bool on_path(const std::string& name) {
   const char* path = getenv("PATH");
@@ -158,15 +159,17 @@ void XtermSession::start_xterm(const std::vector<std::string>& argv,
   // time stamp. It is bound to Pause, which the program then never gets, because Pause is in the
   // X server's key map: for a key that is not, xdotool maps one for the moment of the press, and
   // xterm may read the press after the map is back and find no key in it.
+  // UTF-8 whatever the machine's locale (a minimal image has none, and xterm then decodes no
+  // UTF-8): -u8, and a UTF-8 locale of its own, which the program in it inherits.
   std::vector<std::string> args = {
-      "xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "10",
+      "xterm", "-u8", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "10",
       "-xrm", "XTerm*printFileImmediate: " + (prints_ / "screen").string(),
       "-xrm", "XTerm*printModeImmediate: 0",
       "-xrm", "XTerm*printOptsImmediate: 1",
       "-xrm", "XTerm*VT100.translations: #override <Key>Pause: print-immediate()",
       "-e"};
   args.insert(args.end(), argv.begin(), argv.end());
-  xterm_ = spawn(args, environment_with({"DISPLAY=" + display_}), dir);
+  xterm_ = spawn(args, environment_with({"DISPLAY=" + display_, "LC_ALL=" + std::string(kUtf8Locale)}), dir);
 }
 
 // The window found by xterm's process id; the pointer moved onto it and the keyboard focus given

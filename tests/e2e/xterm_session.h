@@ -2,7 +2,8 @@
 // events: Xvfb picks a free display, xterm (80x25) runs the program, xdotool types through the
 // XTEST extension as a keyboard would (xterm ignores the synthetic events of XSendEvent), and
 // xterm's print-immediate action, bound to Pause, writes the screen as text into a directory of
-// the session's own. Everything is run by fork and exec with argument vectors; the destructor ends
+// the session's own. xterm runs in UTF-8 with LC_ALL=C.UTF-8, whatever the machine's locale.
+// Everything is run by fork and exec with argument vectors; the destructor ends
 // xterm, the program in it and the X server.
 #pragma once
 #include <sys/types.h>

@@ -26,6 +26,7 @@
 #include "runtime/files/error.h"
 #include "tests/printing/fixture.h"
 #include "tests/printing/pdf_tools.h"
+#include "tests/support/env_setting.h"
 
 namespace talvex::testing {
 namespace {
@@ -180,20 +181,6 @@ TEST(PdfLines, MarksAboveAndBelowTheLettersKeepTheirLineAndRoomBetween) {
     EXPECT_GE((below - above) * kPixel, c.room) << "blank from " << above * kPixel << " to " << below * kPixel << " pt";
   }
 }
-
-// The environment variable for the life of the object (unset: nullptr).
-class EnvSetting {
- public:
-  EnvSetting(const char* name, const char* value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~EnvSetting() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(PdfPaper, TheSystemPaperSizeIsReadAsLibpaperReadsIt) {
   TempStation dir;
