@@ -127,7 +127,9 @@ bool Database::exec(const std::string& sql) {
 // first: BEGIN EXCLUSIVE reads only the header, so another holder or a foreign file is found
 // before anything is written.
 bool Database::connect(const std::filesystem::path& file) {
-  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  // One thread owns each connection (the program's; the sound thread never reads a file), so
+  // SQLite's own mutexes, a few per cent of every read, are left out.
+  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     fail(rc);
     close();
