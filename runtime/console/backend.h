@@ -59,6 +59,12 @@ class Backend {
   // already moves with every poll, so it does nothing here.
   virtual void nap() {}
 
+  // A key typed within hundredths, waited for without presenting anything meanwhile (the screen
+  // shown stays as it is): its code, or 0 when the time ran out. By default the program polls,
+  // napping between polls, so that a scripted clock moves on; a device that can sleep until a
+  // key or the end of the wait does.
+  virtual int key_within(int hundredths);
+
   // Whether Ctrl-Enter and Ctrl-Esc arrive as keys of their own; where not, they come as Enter and
   // Esc, and the operator is told to use their second bindings, Ctrl-J and Ctrl-Q.
   virtual bool tells_ctrl_keys() const { return true; }

@@ -84,7 +84,7 @@ class Console {
   // The code of the key waiting, 0 if none; it stays waiting.
   int key_waiting();
   // Waits until a key is waiting (it stays waiting) or hundredths of clock time have passed; the
-  // key's code, or 0. Midnight in between counts as time passing; the device rests between polls.
+  // key's code, or 0. Midnight in between counts as time passing; the device sleeps meanwhile.
   int key_within(int hundredths);
   // Reads one key, waiting as long as it takes; it becomes the last key.
   int wait_key();
@@ -162,6 +162,9 @@ class Console {
   void put(int row, int col, char32_t ch, std::optional<uint8_t> attr);
   void put_text(int row, int col, std::string_view text, std::optional<uint8_t> attr);
 
+  // A key typed ahead or already taken from the backend, without asking the backend.
+  int key_queued();
+
   Backend& backend_;
   ScreenImage image_;
   std::optional<uint8_t> colour_;
@@ -171,7 +174,7 @@ class Console {
   std::optional<std::pair<int, int>> field_cursor_;  // shown instead while a field waits
   bool insert_ = false;
   std::deque<Keystroke> typeahead_;
-  std::deque<int> pending_;  // keys taken from the backend by key_waiting
+  std::deque<int> pending_;  // keys taken from the backend by key_waiting and key_within
   int last_key_ = 0;
   int chosen_ = 0;
   std::vector<Layout*> waiting_;

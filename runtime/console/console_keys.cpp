@@ -78,26 +78,38 @@ int Console::next_key(int timeout_hundredths) {
   return backend_.read_key(timeout_hundredths);
 }
 
-int Console::key_waiting() {
+int Console::key_queued() {
   while (!typeahead_.empty() && key_code(typeahead_.front()) == 0) typeahead_.pop_front();
   if (!typeahead_.empty()) return key_code(typeahead_.front());
-  if (pending_.empty()) {
-    present();
-    int code = backend_.read_key(0);
-    if (code == 0) return 0;
-    pending_.push_back(code);
-  }
-  return pending_.front();
+  return pending_.empty() ? 0 : pending_.front();
 }
 
+int Console::key_waiting() {
+  if (int key = key_queued()) return key;
+  present();
+  int code = backend_.read_key(0);
+  if (code != 0) pending_.push_back(code);
+  return code;
+}
+
+// The screen is presented once, when the wait begins; the wait itself is the backend's, which
+// costs no work while nothing is typed.
 int Console::key_within(int hundredths) {
-  const int32_t start = backend_.clock();
+  if (int key = key_queued()) return key;
+  present();
+  int key = backend_.key_within(hundredths);
+  if (key != 0) pending_.push_back(key);
+  return key;
+}
+
+int Backend::key_within(int hundredths) {
+  const int32_t start = clock();
   for (;;) {
-    if (int key = key_waiting()) return key;
-    int32_t now = backend_.clock();
+    if (int key = read_key(0)) return key;
+    int32_t now = clock();
     int32_t elapsed = now >= start ? now - start : now + text::kLastTime - start;
     if (elapsed >= hundredths) return 0;
-    backend_.nap();
+    nap();
   }
 }
 

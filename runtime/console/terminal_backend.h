@@ -37,6 +37,8 @@ class TerminalBackend final : public Backend {
   void tone(int hz, int hundredths) override;
   void beep(int hz, int hundredths) override;
   void nap() override;
+  // Sleeps in the input wait until a key comes or the time is over.
+  int key_within(int hundredths) override { return read_key(hundredths); }
   bool tells_ctrl_keys() const override { return tells_ctrl_keys_; }
 
  private:
