@@ -4,6 +4,7 @@
 
 #include <map>
 #include <unordered_set>
+#include <vector>
 
 #include "exchange/format.h"
 #include "exchange/mapping.h"
@@ -27,18 +28,27 @@ std::string key_text(std::string_view s) {
 }
 
 // Whether a contact is already in the log: the same callsign (as LOG:CALLSIGN_KY compares them),
-// date and start minute. The contacts this import added are remembered, so that the log itself
-// is searched only for those that were there before it, and not at all when it was empty.
+// date and start minute. The log is searched along the callsign's run, which holds the contacts
+// this import has added too, so that memory stays the same however long the file. Into a log
+// that was empty, a filter of this import's keys (a Bloom filter of fixed size) spares the
+// search for nearly every contact that is new. A dry run adds nothing: its contacts are
+// remembered by a 64-bit hash of the key (two keys of one hash, about one chance in 10^7 at
+// 1,000,000 contacts, would count the second as a duplicate in a summary that writes nothing).
 class Duplicates {
  public:
-  explicit Duplicates(data::LogFile& log) : log_(log), log_was_empty_(log.count() == 0) {}
+  Duplicates(data::LogFile& log, bool dry_run) : log_(log), dry_run_(dry_run), log_was_empty_(log.count() == 0) {}
 
   // failed: a read of the log failed (anything but its end), its error set; the import ends.
   enum class Seen { NEW, DUPLICATE, FAILED };
   Seen seen(const data::LogRecord& c) {
     std::string key = key_text(c.CALLSIGN) + "/" + std::to_string(c.DATE) + "/" + std::to_string(minute_of(c.START_TIME));
-    if (!added_.insert(std::move(key)).second) return Seen::DUPLICATE;
-    return log_was_empty_ ? Seen::NEW : in_log(c);
+    uint64_t hash = std::hash<std::string>{}(key);
+    if (dry_run_) {
+      if (!remembered_.insert(hash).second) return Seen::DUPLICATE;
+      return log_was_empty_ ? Seen::NEW : in_log(c);
+    }
+    if (log_was_empty_ && !filter_.add(hash)) return Seen::NEW;
+    return in_log(c);
   }
 
  private:
@@ -55,9 +65,33 @@ class Duplicates {
     return log_.error_code() == files::RECORD_NOT_AVAILABLE ? Seen::NEW : Seen::FAILED;
   }
 
+  // 2 MiB of bits probed 4 times a key: about 1 in 400 new contacts searched at 1,000,000.
+  class Filter {
+   public:
+    // Adds the key's hash; whether it may have been added before.
+    bool add(uint64_t hash) {
+      bool seen = true;
+      uint32_t a = static_cast<uint32_t>(hash), b = static_cast<uint32_t>(hash >> 32) | 1;
+      for (uint32_t i = 0; i < kProbes; ++i) {
+        uint32_t bit = (a + i * b) % kBits;
+        uint64_t mask = uint64_t{1} << (bit % 64);
+        if ((words_[bit / 64] & mask) == 0) seen = false;
+        words_[bit / 64] |= mask;
+      }
+      return seen;
+    }
+
+   private:
+    static constexpr uint32_t kBits = 16u << 20;
+    static constexpr uint32_t kProbes = 4;
+    std::vector<uint64_t> words_ = std::vector<uint64_t>(kBits / 64);
+  };
+
   data::LogFile& log_;
+  const bool dry_run_;
   const bool log_was_empty_;
-  std::unordered_set<std::string> added_;
+  Filter filter_;
+  std::unordered_set<uint64_t> remembered_;
 };
 
 // The highest QSO number, 0 for an empty log; -1 when the log could not be read (error set).
@@ -138,7 +172,7 @@ void settle_equipment(data::EquipmentFile& equ, Draft& d) {
 class Importer {
  public:
   Importer(data::DataFiles& f, const ImportOptions& options)
-      : f_(f), options_(options), countries_(f), duplicates_(f.LOG) {
+      : f_(f), options_(options), countries_(f), duplicates_(f.LOG, options.dry_run) {
     f_.LOG.clear();
     blank_ = f_.LOG;
   }
@@ -171,7 +205,7 @@ class Importer {
     if (next_qso_ > kHighestQso) return reject(rec, "QSO numbers beyond 9999999");
     d.log.QSO_ID = next_qso_++;
     // A dry run adds nothing: the contacts it counts are told apart by the duplicates' memory
-    // and numbered by next_qso_ alone, as the real import would add them.
+    // of them and numbered by next_qso_ alone, as the real import would add them.
     if (!options_.dry_run) {
       static_cast<data::LogRecord&>(f_.LOG) = d.log;
       f_.LOG.add();

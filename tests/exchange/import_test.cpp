@@ -92,7 +92,11 @@ const char* const kTwoContacts =
 
 TEST(Import, SkipsContactsAlreadyInTheLog) {
   Station s;
-  ASSERT_EQ(import_adif(s.files, kTwoContacts).summary.imported, 2u);
+  // Into the empty log: the file's own repeat, in small letters within the same minute.
+  ImportResult first = import_adif(s.files, std::string(kTwoContacts) + "<CALL:6>la1abc<QSO_DATE:8>20260301<TIME_ON:4>1200<EOR>");
+  ASSERT_EQ(first.error, "");
+  EXPECT_EQ(first.summary.imported, 2u);
+  EXPECT_EQ(first.summary.duplicates, 1u);
   // The same callsign in small letters in the same minute, within the file and against the log.
   ImportResult r = import_adif(s.files, std::string(kTwoContacts) +
                                             "<CALL:6>la1abc<QSO_DATE:8>20260301<TIME_ON:6>120059<EOR>"
