@@ -40,8 +40,9 @@ class StandInLp {
   explicit StandInLp(int exit_status = 0, bool reads = true)
       : path_(dir_.root().string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : "")) {
     std::filesystem::path lp = dir_.root() / "lp";
-    std::ofstream(lp) << "#!/bin/sh\necho \"$@\" >> '" << (dir_.root() / "args").string() << "'\n"
-                      << (reads ? "cat >> '" + (dir_.root() / "input").string() + "'\n" : "")
+    // The arguments are written once the input has ended, so that a job still open has none.
+    std::ofstream(lp) << "#!/bin/sh\n" << (reads ? "cat >> '" + (dir_.root() / "input").string() + "'\n" : "")
+                      << "echo \"$@\" >> '" << (dir_.root() / "args").string() << "'\n"
                       << "exit " << exit_status << "\n";
     ::chmod(lp.c_str(), 0755);
   }
