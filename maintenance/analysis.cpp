@@ -173,8 +173,14 @@ bool Analysis::read_countries() {
   return walked(p_.COU, kCountryReadFailure);
 }
 
+// The walk reads only the two fields it counts: most of its time was decoding the others.
 bool Analysis::count_logbook() {
   progress_.start(kCountingLog);
+  struct TwoFields {
+    data::LogFile& log;
+    explicit TwoFields(data::LogFile& l) : log(l) { log.read_fields({&log.COU_ID, &log.RX_QSL}); }
+    ~TwoFields() { log.read_fields({}); }
+  } two_fields(p_.LOG);
   p_.LOG.set_position();
   for (p_.LOG.next(); p_.LOG.error_code() == 0; p_.LOG.next()) {
     progress_.step();

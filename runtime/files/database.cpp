@@ -449,15 +449,31 @@ bool Database::rebuild_keys() {
 }
 
 // Copies the live records in record order into a new table (numbered 1..n), replaces the old
-// table with it and builds the keys on the packed data.
+// table with it and builds the keys on the packed data. The old keys go first and the old table
+// before the new keys are built, so that each copy fills the pages the last one freed and the
+// file does not grow beyond its old size.
 bool Database::pack_work() {
   std::string packed = def_.name + "_PACK";
   std::string columns = column_list(def_);
-  return exec(table_sql(def_, packed)) &&
+  return drop_indexes() && exec(table_sql(def_, packed)) &&
          exec("INSERT INTO " + sql_name(packed) + " (" + columns + ") SELECT " + columns + " FROM " +
               sql_name(def_.name) + " ORDER BY RECNO") &&
          exec("DROP TABLE " + sql_name(def_.name)) &&
          exec("ALTER TABLE " + sql_name(packed) + " RENAME TO " + sql_name(def_.name)) && create_indexes();
+}
+
+// The share of the file's pages that are free, 0 when it cannot be told.
+double Database::free_share() {
+  auto pragma = [this](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    int64_t value = 0;
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      value = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return value;
+  };
+  int64_t pages = pragma("PRAGMA page_count");
+  return pages > 0 ? static_cast<double>(pragma("PRAGMA freelist_count")) / static_cast<double>(pages) : 0;
 }
 
 bool Database::pack() {
@@ -465,11 +481,13 @@ bool Database::pack() {
   statements_.clear();
   if (!in_savepoint_past_damaged_keys(&Database::pack_work)) return false;
   needs_rebuild_ = false;
-  // Give the freed pages back to the file system, unless a batch is still open. The packed
-  // records are already committed, and a VACUUM that fails (it needs room for a copy of the
-  // file) changes nothing: the file stays packed, its free pages reused by later writes. So the
-  // pack has succeeded, and reporting its error would say the records were not renumbered.
-  if (sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "VACUUM", nullptr, nullptr, nullptr);
+  // Give the freed pages back to the file system, unless a batch is still open or they are a
+  // small part of the file (later writes reuse them): VACUUM copies the whole file once more.
+  // The packed records are already committed, and a VACUUM that fails (it needs room for a copy
+  // of the file) changes nothing: the file stays packed, its free pages reused by later writes.
+  // So the pack has succeeded, and reporting its error would say the records were not renumbered.
+  if (sqlite3_get_autocommit(db_) && free_share() > kFreeShareKept)
+    sqlite3_exec(db_, "VACUUM", nullptr, nullptr, nullptr);
   session_.clear_error();
   return true;
 }
@@ -505,11 +523,12 @@ bool Database::rollback() {
   return false;
 }
 
-sqlite3_stmt* Database::prepared(size_t slot, std::string (*make_sql)(const FileDef&, int, int), int a, int b) {
+template <class MakeSql>
+sqlite3_stmt* Database::prepared(size_t slot, MakeSql make_sql) {
   if (statements_.empty()) statements_.resize(FILE_STATEMENTS + ORDER_STATEMENTS * (def_.keys.size() + 1));
   sqlite3_stmt*& st = statements_[slot];
   if (!st) {
-    std::string sql = make_sql(def_, a, b);
+    std::string sql = make_sql();
     int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) {
       fail(rc);
@@ -534,27 +553,39 @@ std::string file_sql(const FileDef& def, int s, int) {
   return {};
 }
 
-// seek counts the stepped forms after the plain ones.
-std::string order_sql(const FileDef& def, int order, int seek) {
-  return seek_sql(def, order, static_cast<Seek>(seek % SEEKS), seek >= SEEKS);
-}
-std::string dup_sql(const FileDef& def, int key, int) { return duplicate_sql(def, key); }
-
 }  // namespace
 
 sqlite3_stmt* Database::statement(Statement s) {
-  return prepared(static_cast<size_t>(s), file_sql, static_cast<int>(s), 0);
+  return prepared(static_cast<size_t>(s), [&] { return file_sql(def_, static_cast<int>(s), 0); });
+}
+
+// An order's statements: the plain seeks, then their stepped forms, then the duplicate check.
+size_t Database::seek_slot(int order, int index) const {
+  return FILE_STATEMENTS + ORDER_STATEMENTS * static_cast<size_t>(order + 1) + static_cast<size_t>(index);
 }
 
 sqlite3_stmt* Database::seek_statement(int order, Seek seek, bool stepped) {
   int index = static_cast<int>(seek) + (stepped ? SEEKS : 0);
-  size_t slot = FILE_STATEMENTS + ORDER_STATEMENTS * static_cast<size_t>(order + 1) + static_cast<size_t>(index);
-  return prepared(slot, order_sql, order, index);
+  return prepared(seek_slot(order, index), [&] {
+    return seek_sql(def_, order, seek, stepped, stepped ? walk_fields_ : std::vector<bool>{});
+  });
+}
+
+// The stepped forms are prepared again for the new choice; the callers have ended their walks.
+void Database::choose_walk_fields(std::vector<bool> chosen) {
+  if (chosen == walk_fields_) return;
+  walk_fields_ = std::move(chosen);
+  if (statements_.empty()) return;
+  for (int order = RECORD_ORDER; order < static_cast<int>(def_.keys.size()); ++order)
+    for (int seek = 0; seek < SEEKS; ++seek) {
+      sqlite3_stmt*& st = statements_[seek_slot(order, SEEKS + seek)];
+      sqlite3_finalize(st);
+      st = nullptr;
+    }
 }
 
 sqlite3_stmt* Database::duplicate_statement(int key) {
-  size_t slot = FILE_STATEMENTS + ORDER_STATEMENTS * static_cast<size_t>(key + 1) + ORDER_STATEMENTS - 1;
-  return prepared(slot, dup_sql, key, 0);
+  return prepared(seek_slot(key, ORDER_STATEMENTS - 1), [&] { return duplicate_sql(def_, key); });
 }
 
 }  // namespace talvex::files

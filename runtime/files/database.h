@@ -58,6 +58,8 @@ class Database {
   sqlite3_stmt* statement(Statement s);
   // stepped: the form a walk steps row by row (schema.h).
   sqlite3_stmt* seek_statement(int order, Seek seek, bool stepped = false);
+  // The fields the stepped forms read from now on (schema.h's select_list); empty: every one.
+  void choose_walk_fields(std::vector<bool> chosen);
   sqlite3_stmt* duplicate_statement(int key);
 
   // Sets the session's error from a failed result of this connection.
@@ -84,7 +86,12 @@ class Database {
   bool in_savepoint_past_damaged_keys(bool (Database::*work)());
   bool rebuild_work();
   bool pack_work();
-  sqlite3_stmt* prepared(size_t slot, std::string (*make_sql)(const FileDef&, int, int), int a, int b);
+  double free_share();
+  // A pack leaves up to this share of the file's pages free rather than copying it once more.
+  static constexpr double kFreeShareKept = 0.25;
+  template <class MakeSql>
+  sqlite3_stmt* prepared(size_t slot, MakeSql make_sql);
+  size_t seek_slot(int order, int index) const;
 
   const FileDef& def_;
   Session& session_;
@@ -97,6 +104,7 @@ class Database {
   int lost_code_ = 0;
   std::string lost_text_;
   std::vector<sqlite3_stmt*> statements_;
+  std::vector<bool> walk_fields_;
 };
 
 }  // namespace talvex::files

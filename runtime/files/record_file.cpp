@@ -88,6 +88,7 @@ struct RecordFile::Impl {
   Position pos;
   Walk walk;
   int64_t current = 0;
+  std::vector<bool> walk_fields;  // what next and previous fill (read_fields); empty: everything
 };
 
 RecordFile::RecordFile(Session& session, std::string name)
@@ -180,9 +181,12 @@ void RecordFile::place_at(sqlite3_stmt* row) {
 }
 
 // Fills the buffer from the row, makes it the current record and puts the position on it.
-void RecordFile::load(sqlite3_stmt* row) {
-  for (size_t i = 0; i < slots_.size(); ++i) decode(def_.fields[i], slots_[i], row, static_cast<int>(i) + 1);
-  if (memo_) decode_text(row, static_cast<int>(slots_.size()) + 1, *memo_, static_cast<size_t>(def_.memo_size));
+void RecordFile::load(sqlite3_stmt* row, bool walking) {
+  const std::vector<bool>& chosen = impl_->walk_fields;
+  bool all = !walking || chosen.empty();
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (all || chosen[i]) decode(def_.fields[i], slots_[i], row, static_cast<int>(i) + 1);
+  if (memo_ && (all || chosen[slots_.size()])) decode_text(row, static_cast<int>(slots_.size()) + 1, *memo_, static_cast<size_t>(def_.memo_size));
   impl_->current = sqlite3_column_int64(row, 0);
   place_at(row);
 }
@@ -267,12 +271,27 @@ int RecordFile::seek(bool forward, bool load_row) {
     rc = sqlite3_step(walk.st);
   }
   if (rc == SQLITE_ROW) {
-    load_row ? load(walk.st) : place_at(walk.st);
+    load_row ? load(walk.st, true) : place_at(walk.st);
     return rc;
   }
   if (rc != SQLITE_DONE) impl_->db.fail(rc);
   end_walk();
   return rc;
+}
+
+void RecordFile::read_fields(std::initializer_list<Slot> members) {
+  std::vector<bool> chosen;
+  if (members.size() > 0) {
+    chosen.assign(slots_.size() + 1, false);
+    for (const Slot& m : members)
+      for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i] == m) chosen[i] = true;
+    for (const Slot& m : members)
+      if (m == Slot(memo_)) chosen[slots_.size()] = true;
+  }
+  end_walk();
+  impl_->walk_fields = chosen;
+  impl_->db.choose_walk_fields(std::move(chosen));
 }
 
 // --- The file.

@@ -121,6 +121,10 @@ class RecordFile {
   // The following / preceding record into the buffer; RECORD_NOT_AVAILABLE at the end.
   void next();
   void previous();
+  // Only these members are filled by next and previous from now on (a walk that needs a few
+  // fields of many records); the others keep what they held. read_fields({}): whole records
+  // again. A read by number or key always fills the whole buffer.
+  void read_fields(std::initializer_list<Slot> members);
   // Moves the position by count records (backwards when negative) without reading.
   void skip(int count);
   // Whether a next / previous read would fail now.
@@ -175,7 +179,7 @@ class RecordFile {
   bool valid(const Key& key);
   std::vector<std::variant<int64_t, std::string>> key_values(int order) const;
   std::vector<std::variant<int64_t, std::string>> record_values() const;
-  void load(sqlite3_stmt* row);
+  void load(sqlite3_stmt* row, bool walking = false);
   void place_at(sqlite3_stmt* row);
   Route route(bool forward) const;
   int probe(bool forward);

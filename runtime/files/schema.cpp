@@ -76,6 +76,17 @@ std::string column_list(const FileDef& def) {
 
 std::string select_list(const FileDef& def) { return "RECNO, " + column_list(def); }
 
+std::string select_list(const FileDef& def, int order, const std::vector<bool>& chosen) {
+  if (chosen.empty()) return select_list(def);
+  std::vector<bool> wanted = chosen;
+  if (order != RECORD_ORDER)
+    for (int c : def.keys[order].components) wanted[c] = true;
+  std::vector<std::string> columns{"RECNO"};
+  for (size_t i = 0; i < def.fields.size(); ++i) columns.push_back(wanted[i] ? sql_name(def.fields[i].name) : "NULL");
+  if (def.memo_size) columns.push_back(wanted[def.fields.size()] ? sql_name(def.memo_name) : "NULL");
+  return join(columns);
+}
+
 std::string insert_sql(const FileDef& def) {
   size_t n = def.fields.size() + (def.memo_size ? 1 : 0);
   return "INSERT INTO " + sql_name(def.name) + " (" + column_list(def) + ") VALUES (" +
@@ -92,7 +103,7 @@ std::string update_sql(const FileDef& def) {
   return sql + " WHERE RECNO = ?" + std::to_string(sets.size() + 1);
 }
 
-std::string seek_sql(const FileDef& def, int order, Seek seek, bool stepped) {
+std::string seek_sql(const FileDef& def, int order, Seek seek, bool stepped, const std::vector<bool>& chosen) {
   std::vector<std::string> components = order_terms(def, order);
   components.pop_back();  // RECNO
   std::string where, direction;
@@ -118,7 +129,7 @@ std::string seek_sql(const FileDef& def, int order, Seek seek, bool stepped) {
     case Seek::ENTRY_LE: where = compare("<=") + " AND NOT (" + same(">") + ")", direction = " DESC"; break;
     case Seek::EQUAL: where = equal_terms(def, order); break;
   }
-  return "SELECT " + select_list(def) + " FROM " + sql_name(def.name) + (where.empty() ? "" : " WHERE " + where) +
+  return "SELECT " + select_list(def, order, chosen) + " FROM " + sql_name(def.name) + (where.empty() ? "" : " WHERE " + where) +
          " ORDER BY " + join(order_terms(def, order), direction) + (stepped ? "" : " LIMIT 1");
 }
 

@@ -41,11 +41,15 @@ std::string index_sql(const FileDef& def, const KeyDef& key);
 // ""F1", ..., "MEMO"": the stored columns; with "RECNO, " in front, what every read selects.
 std::string column_list(const FileDef& def);
 std::string select_list(const FileDef& def);
+// The columns of a walk that reads chosen fields: those marked in chosen (one per field, then
+// the memo) and the components of the order; the others selected as NULL, so that every column
+// keeps its place. Empty chosen: every column.
+std::string select_list(const FileDef& def, int order, const std::vector<bool>& chosen);
 std::string insert_sql(const FileDef& def);
 std::string update_sql(const FileDef& def);  // parameters: the columns, then RECNO
 
 // stepped: every entry from the search on, in order, instead of the first one.
-std::string seek_sql(const FileDef& def, int order, Seek seek, bool stepped);
+std::string seek_sql(const FileDef& def, int order, Seek seek, bool stepped, const std::vector<bool>& chosen = {});
 // SELECT 1 when another record (RECNO <> the last parameter) has the same key value.
 std::string duplicate_sql(const FileDef& def, int key);
 

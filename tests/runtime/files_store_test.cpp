@@ -182,6 +182,67 @@ TEST_F(Store, PackKeepsLiveRecordsMemosAndKeyOrderAndRemovesGaps) {
   EXPECT_EQ(log.error_code(), 0) << log.error_text();
 }
 
+// The pack gives the pages of deleted records back to the file system when they are a large
+// part of the file, and otherwise leaves them free for later writes; the file never grows.
+TEST_F(Store, PackShrinksTheFileOnlyWhenMuchOfItWasDeleted) {
+  struct Case {
+    int deleted_every;  // every n-th record deleted
+    bool shrinks;
+  };
+  for (const Case c : {Case{20, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.deleted_every);
+    auto& log = files.LOG;
+    log.begin();
+    for (int i = 1; i <= 400; ++i) add_qso(1000 * c.deleted_every + i, "CALL" + std::to_string(i), 100, std::string(600, 'm'));
+    int seen = 0;
+    log.set_position(log.QSOID_KY);
+    for (log.next(); log.error_code() == 0; log.next())
+      if (seen++ % c.deleted_every == 0) log.remove();
+    log.commit();
+    ASSERT_EQ(log.error_code(), 0) << log.error_text();
+    log.close();
+    auto size = std::filesystem::file_size(station.file("LOGBOOK"));
+    log.open();
+    log.pack();
+    ASSERT_EQ(log.error_code(), 0) << log.error_text();
+    log.close();
+    auto after = std::filesystem::file_size(station.file("LOGBOOK"));
+    EXPECT_LE(after, size);
+    EXPECT_EQ(after < size * 3 / 4, c.shrinks) << size << " bytes before, " << after << " after";
+    log.open();
+    log.begin();
+    log.set_position(log.QSOID_KY);
+    for (log.next(); log.error_code() == 0; log.next()) log.remove();
+    log.commit();
+  }
+}
+
+// A walk of chosen fields fills only those (and keeps the order of its key); a read by number
+// still fills the whole record, and read_fields({}) makes walks read whole records again.
+TEST_F(Store, AWalkOfChosenFieldsFillsOnlyThose) {
+  add_qso(3, "CCC", 300, "memo 3");
+  add_qso(1, "AAA", 100, "memo 1");
+  add_qso(2, "BBB", 200, "memo 2");
+  auto& log = files.LOG;
+  log.read_fields({&log.DATE});
+  log.clear();
+  log.CALLSIGN = fit("untouched", 13);
+  std::vector<int32_t> dates;
+  log.set_position(log.QSOID_KY);
+  for (log.next(); log.error_code() == 0; log.next()) dates.push_back(log.DATE);
+  EXPECT_EQ(dates, (std::vector<int32_t>{100, 200, 300}));
+  EXPECT_EQ(log.CALLSIGN, fit("untouched", 13));
+  EXPECT_EQ(log.MEMO, fit("", 918));
+  log.read(1);
+  EXPECT_EQ(log.CALLSIGN, fit("CCC", 13));
+  EXPECT_EQ(log.MEMO, fit("memo 3", 918));
+  log.read_fields({});
+  log.set_position(log.CALLSIGN_KY);
+  log.next();
+  EXPECT_EQ(log.QSO_ID, 1);
+  EXPECT_EQ(log.MEMO, fit("memo 1", 918));
+}
+
 TEST_F(Store, ABatchIsWrittenAtCommitOrNotAtAll) {
   auto& log = files.LOG;
   log.begin();
