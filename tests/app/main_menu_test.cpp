@@ -40,30 +40,6 @@ class MainMenu : public ShellTest {
   }
 };
 
-TEST_F(MainMenu, LayoutAndColours) {
-  script.expect_text(1, 37, "<MNUMAIN>").expect_attr(1, 37, 0x3B, 9)
-      .expect_text(3, 33, "TALVEX MAIN MENU").expect_attr(3, 33, 0x3E, 16)
-      .expect_attr(2, 2, 0x3F, 78)
-      .expect_text(7, 5, text::centre("Exit", 15)).expect_attr(7, 5, 0x5E, 15)
-      .expect_text(7, 24, text::centre("Logbook", 15)).expect_attr(7, 24, 0x3F, 15)
-      .expect_text(7, 43, text::centre("Log Analysis", 15))
-      .expect_text(7, 62, text::centre("Configuration", 15))
-      .expect_text(11, 64, "TALVEX").expect_text(12, 60, "Version 1.0.1")
-      .expect_text(13, 57, "A Radio Log program").expect_text(14, 55, "especially designed for")
-      .expect_text(15, 58, "the 11 Meter Band.").expect_text(23, 18, "Press F1 for Help.")
-      .expect_text(12, 7, "Primary call..:").expect_text(21, 7, "WAZ-Zone......:")
-      .check("panel on light grey", [](const console::ScreenImage& s) {
-        for (int r = 11; r <= 24; ++r)
-          for (int c = 2; c <= 79; ++c)
-            if ((s.at(r, c).attr & 0xF0) != 0x70) return false;
-        return true;
-      })
-      .expect_cursor_hidden()
-      .key(keys::kEsc);
-  MNUMAIN(p);
-  EXPECT_TRUE(script.done()) << script.remaining();
-}
-
 // Where the terminal sends Ctrl-Enter as Enter, the menu and the keys' help name Ctrl-J and
 // Ctrl-Q; where it tells them apart, the line stays blank.
 TEST_F(MainMenu, NamesTheSecondBindingsWhereTheTerminalNeedsThem) {

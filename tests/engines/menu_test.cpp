@@ -1,12 +1,9 @@
-// The menu engine: keys, leaving, the highlight across calls, and every menu's screen.
+// The menu engine: keys, leaving, the highlight across calls (every menu's screen is in the
+// screen goldens).
 #include "app/shell.h"
 #include "engines/menu.h"
-#include "logbook/procedures.h"
 #include "maintenance/procedures.h"
 #include "printing/procedures.h"
-#include "reference/procedures.h"
-#include "runtime/text/strings.h"
-#include "runtime/text/unicode.h"
 #include "tests/app/fixture.h"
 
 namespace talvex::testing {
@@ -120,38 +117,6 @@ TEST_F(MenuEngine, ThePrintMenuStaysOpenAfterItsItems) {
   p.SYS.RPT_QSL = p.SYS.RPT_LBL = "NUL";
   script.key(keys::kEnter).key(keys::kTab).key(keys::kEnter).key(keys::kEsc);
   run(MNURPT_MENU());
-}
-
-// Every menu: frame tag, title, items in their cells inside the window, the first highlighted.
-TEST_F(MenuEngine, EveryMenuDrawsItsScreen) {
-  const MenuDef* menus[] = {&MNULOG_MENU(), &MNUCFG_MENU(), &MNUGEO_MENU(), &MNUCOU_MENU(), &MNUIOT_MENU(),
-                            &MNUFRQ_MENU(), &MNUDEF_MENU(), &MNUREIDX_MENU(), &MNURPT_MENU()};
-  for (const MenuDef* m : menus) {
-    std::string tag = "<" + m->name + ">";
-    script.check(m->name + " screen", [m, tag](const console::ScreenImage& s) {
-      std::string top = shown(s, m->row, m->col, m->cols);
-      size_t at = top.find(tag);
-      if (at == std::string::npos ||
-          s.at(m->row, m->col + static_cast<int>(text::utf8_length(top.substr(0, at)))).attr != engines::kTagAttr)
-        return false;
-      if (!m->title.empty() && text::trim(shown(s, m->row + 1, m->col + 1, m->cols - 2)) != m->title) return false;
-      for (size_t i = 0; i < m->items.size(); ++i) {
-        const engines::MenuEntry& item = m->items[i];
-        EXPECT_GT(item.row, 1);
-        EXPECT_LT(item.row, m->rows);
-        EXPECT_GT(item.col, 1);
-        EXPECT_LT(item.col + m->width - 1, m->cols);
-        int row = m->row + item.row - 1, col = m->col + item.col - 1;
-        if (shown(s, row, col, m->width) != engines::cell_text(item, m->width)) return false;
-        uint8_t want = i == 0 ? engines::kHighlightAttr : engines::kMenuAttr;
-        for (int c = col; c < col + m->width; ++c)
-          if (s.at(row, c).attr != want) return false;
-      }
-      return !s.cursor_visible;
-    });
-    script.key(keys::kCtrlEsc);
-    run(*m);
-  }
 }
 
 }  // namespace

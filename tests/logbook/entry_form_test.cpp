@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "logbook/procedures.h"
-#include "runtime/console/screen_dump.h"
 #include "tests/logbook/fixture.h"
 
 namespace talvex::testing {
@@ -727,50 +726,6 @@ TEST_P(EndTime, StampedOrRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Logbook, EndTime, ::testing::ValuesIn(kEndTimes),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// ---- The whole screen as the operator first sees it for an add.
-
-TEST_F(EntryForm, ScreenOfANewContact) {
-  add(1);
-  const char* const expected[] = {
-      "╔═══════════════════════════════════<UPDLOG>═══════════════════════════════════╗",
-      "║┌────────────────────────────────────────────────────────────────────────────┐║",
-      "║│                               UPDATE LOGBOOK                               │║",
-      "║│                            RECORD WILL BE ADDED!                           │║",
-      "║└────────────────────────────────────────────────────────────────────────────┘║",
-      "║┌────────────────────────────────────────────────────────────────────────────┐║",
-      "║│ QSO Id...: 0000001        Date: 2024/06/01    From: 10:30z   To: 10:30z    │║",
-      "║│                                                                            │║",
-      "║│ Callsign.:                           Operator..:                           │║",
-      "║│ Address..:                           Prov/State:                           │║",
-      "║│ Postcode.:                           City Name.:                           │║",
-      "║│ Country..:                           Division..:   0  WAZ-Zone:            │║",
-      "║│ Continent:            IOTA:                                                │║",
-      "║│                                                                            │║",
-      "║│ Mycall...: LA9XYZ         Freq:  0.000                           Ch:    0  │║",
-      "║│ Mode.....: FM  AM FM USB LSB CW DIG  TX-RST....:     RX-RST...:            │║",
-      "║│ QSB......: No  No Yes  QRM: No  No Yes  QRN: No  No Yes  Conds:            │║",
-      "║│ Equipment: 01  Base, Desk, None 4 Watts, Vertical                          │║",
-      "║│ Ack-QSL?.: Yes Yes No TX-QSL..:     /  /   RX-QSL...:     /  /     Memo:   │║",
-      "║│ QSL-Text.: Tnx QSO                                                         │║",
-      "║└────────────────────────────────────────────────────────────────────────────┘║",
-      "║                                                                              ║",
-      "║     Ctrl-Enter = Accept, Ctrl-Esc = Abort, F2 = End QSO time, F3 = Memo.     ║",
-      "║                                                                              ║",
-      "╚══════════════════════════════════════════════════════════════════════════════╝",
-  };
-  script.check("the whole screen", [&expected](const console::ScreenImage& s) {
-    for (int row = 1; row <= 25; ++row) {
-      if (console::row_text(s, row) != expected[row - 1]) {
-        ADD_FAILURE() << "row " << row << "\n got: " << console::row_text(s, row) << "\nwant: " << expected[row - 1];
-        return false;
-      }
-    }
-    return true;
-  });
-  script.key(kCtrlEsc);
-  run();
-}
 
 }  // namespace
 }  // namespace talvex::testing

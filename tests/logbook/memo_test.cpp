@@ -1,5 +1,5 @@
-// The memo window of the entry form: its fixed texts, the 18 lines of 51 characters, and how
-// each way out leaves LOG:MEMO and ACTION.
+// The memo window of the entry form: the 18 lines of 51 characters, and how each way out leaves
+// LOG:MEMO and ACTION (its fixed texts are in the screen goldens).
 #include <string>
 
 #include "logbook/procedures.h"
@@ -24,18 +24,6 @@ class MemoWindow : public LogbookTest {
   }
   std::string memo() const { return std::string(text::clip(p.LOG.MEMO)); }
 };
-
-// Window row r, column c is screen row 14 + r, column 3 + c.
-TEST_F(MemoWindow, FixedTextsAndTheFirstLines) {
-  open("First line");
-  script.expect_text(15, 16, "....:....1....:....2....:....3....:....4....:....5<");
-  for (int col : {9, 72}) script.expect_text(16, col, "↑").expect_text(20, col, "↓");
-  for (int col : {8, 71}) script.expect_text(17, col, "Max").expect_text(18, col, "18");
-  script.expect_text(19, 7, "Lines").expect_text(19, 70, "Lines");
-  script.expect_text(16, 16, text::fit("First line", 51)).expect_cursor(16, 16);
-  script.key(kCtrlEsc);
-  run();
-}
 
 struct ExitCase {
   const char* name;

@@ -1,8 +1,7 @@
-// The logbook tables over real files: the whole TBLLOG1 screen, the others' own texts, the order
-// and search of each table, the number a new contact gets, the country view, and F4.
+// The logbook tables over real files: the order and search of each table, the number a new
+// contact gets, the country view, and F4 (their screens are in the screen goldens).
 #include "logbook/procedures.h"
 #include "logbook/tables.h"
-#include "runtime/console/screen_dump.h"
 #include "tests/logbook/fixture.h"
 
 namespace talvex::testing {
@@ -43,84 +42,6 @@ class LogbookTables : public LogbookTest {
 void run(data::Program& p, LogOrder order) {
   if (order == LogOrder::ByCountry) p.COU.ID = 2;  // the country the caller leaves in the buffer
   engines::run_table(p, logbook::logbook_table(p, order));
-}
-
-// One picture of the whole screen: the frame and tag, the two title pieces, the search field, the
-// column titles over their rules, the key help, and rows that show every column: a country name
-// cut to 13, an unknown country blank, a memo of blanks without a mark, one character with it.
-TEST_F(LogbookTables, QsoIdTableScreen) {
-  add_country(1, "Norway");
-  add_country(2, "Federal Republic of Germany");
-  add_contact({.qso_id = 1, .callsign = "LA1ABC", .operator_name = "Ole Hansen", .cou_id = 1, .tx_qsl = 1,
-               .memo = "x", .frequency = 27555});
-  add_contact({.qso_id = 2, .callsign = "DL2XYZ", .operator_name = "Hans-Joachim Mueller", .cou_id = 2, .qsl = "No",
-               .rx_qsl = 1, .memo = "   ", .date = text::day_number({2023, 12, 31}),
-               .start_time = text::time_value(23, 59), .frequency = 26965, .mode = "USB"});
-  add_contact({.qso_id = 12, .callsign = "1AT0KM", .cou_id = 99, .tx_qsl = 1, .rx_qsl = 1, .frequency = 7125,
-               .mode = "AM"});
-  const std::vector<std::string> want = {
-      "╔═══════════════════════════════════<TBLLOG1>══════════════════════════════════╗",
-      "║                                                                              ║",
-      "║                       LOGBOOK TABLE (Sorted by QSO Id)                       ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║ Search by QSO Id:                                                            ║",
-      "║ QSO Id  Date  Time Freq.  Mod Callsign      Operator Country       M QSL-T-R ║",
-      "║ ─────── ────────── ────── ─── ───────────── ──────── ───────────── ─ ─── ─ ─ ║",
-      "║ 0000001 2405011000 27.555 FM  LA1ABC        Ole Hans Norway        √ Yes √   ║",
-      "║ 0000002 2312312359 26.965 USB DL2XYZ        Hans-Joa Federal Repub   No    √ ║",
-      "║ 0000012 2405011000  7.125 AM  1AT0KM                                 Yes √ √ ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║                                                                              ║",
-      "║    ENTER = Edit, INS = Create, DEL = Delete, PgUp, PgDn, Home, End, ↑, ↓.    ║",
-      "║        F1 = Help, F2 = QSL Sent, F3 = QSL Received, F4 = Report menu.        ║",
-      "║                                                                              ║",
-      "╚══════════════════════════════════════════════════════════════════════════════╝",
-  };
-  script.check("the whole screen", [&want](const console::ScreenImage& s) {
-    for (int row = 1; row <= 25; ++row)
-      if (console::row_text(s, row) != want[static_cast<size_t>(row - 1)]) return false;
-    return true;
-  });
-  script.expect_attr(9, 3, kBarAttr, 76).expect_attr(10, 3, 0x3F, 76).key(kCtrlEsc);
-  TBLLOG1(p);
-  EXPECT_TRUE(script.done()) << script.remaining() << console::dump_screen(script.screen());
-}
-
-// What differs between the four: tag, title pieces, search label and key help.
-TEST_F(LogbookTables, EachTablesOwnTexts) {
-  const std::string kAll = "ENTER = Edit, INS = Create, DEL = Delete, PgUp, PgDn, Home, End, ↑, ↓.";
-  struct Shown {
-    int row, col;
-    std::string text;
-  };
-  const std::vector<std::pair<LogOrder, std::vector<Shown>>> cases = {
-      {LogOrder::ByQsoId, {{1, 37, "<TBLLOG1>"}, {3, 25, "LOGBOOK TABLE"}, {3, 39, "(Sorted by QSO Id)"},
-                           {6, 3, "Search by QSO Id:"}, {22, 6, kAll}}},
-      {LogOrder::ByCallsign, {{1, 37, "<TBLLOG2>"}, {3, 24, "LOGBOOK TABLE"}, {3, 38, "(Sorted by Callsign)"},
-                              {6, 3, "Search by Callsign:"}, {22, 6, kAll},
-                              {23, 10, "F1 = Help,"}, {23, 21, "F2 = QSL Sent, F3 = QSL Received, F4 = Report menu."}}},
-      {LogOrder::ByOperator, {{1, 37, "<TBLLOG3>"}, {3, 24, "LOGBOOK TABLE"}, {3, 38, "(Sorted by Operator)"},
-                              {6, 3, "Search by Operator:"}, {22, 6, kAll}}},
-      {LogOrder::ByCountry, {{1, 37, "<TBLLOG4>"}, {3, 24, "LOGBOOK TABLE"}, {3, 38, "(Selected by Country)"},
-                             {6, 3, "Search by QSO Id:"}, {22, 1, "║" + std::string(25, ' ') + "PgUp, PgDn, Home, End, ↑, ↓." + std::string(25, ' ') + "║"},
-                             {23, 1, "║" + std::string(34, ' ') + "F1 = Help." + std::string(34, ' ') + "║"}}},
-  };
-  add_contact({.qso_id = 1, .callsign = "LA1ABC", .cou_id = 2});
-  for (const auto& [order, texts] : cases) {
-    for (const Shown& s : texts) script.expect_text(s.row, s.col, s.text);
-    script.key(kCtrlEsc);
-    run(p, order);
-    EXPECT_TRUE(script.done()) << "order " << static_cast<int>(order) << ": " << script.remaining();
-  }
 }
 
 TEST_F(LogbookTables, OrderOfEachTable) {

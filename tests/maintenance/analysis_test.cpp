@@ -1,7 +1,7 @@
 // The log analysis over real files: the counters ANALYZE rebuilds (the edge cases of the
 // counting, a count beyond 16 bits, a second run), its window, signals and progress, a write
-// failure rolled back, and the statistics table TBLCOU1A: its screen, the totals on entry, F2,
-// and the keys that open the logbook by country.
+// failure rolled back, and the statistics table TBLCOU1A: F2 and the keys that open the logbook by
+// country (its screen with the totals on entry is in the screen goldens).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -212,46 +212,6 @@ class Statistics : public AnalysisTest {
     EXPECT_TRUE(script.done()) << script.remaining() << console::dump_screen(script.screen());
   }
 };
-
-// The whole window, with totals computed on entry from the counters as stored (no analysis has
-// run): a name cut to its 25 characters, and a total of 9,999,999 filling its 7 digits.
-TEST_F(Statistics, ScreenWithTotalsOnEntry) {
-  add_counted_country(1, "Norway", {1, 12, 1, 3, 1}, 5, "EU", "14");
-  add_counted_country(2, "Federal Republic of Germany", {2, 9999987, 1, 0, 0}, 123, "Europe", "14");
-  add_counted_country(3, "Andorra", {3, 0, 0, 0, 0});
-  const std::vector<std::string> want = {
-      "╔═══════════════════════════════<TBLCOU1A>═══════════════════════════════╗",
-      "║                                                                        ║",
-      "║                    COUNTRY TABLE (Sorted by Country)                   ║",
-      "║                                                                        ║",
-      "║                                                                        ║",
-      "║  Search by Country:                                                    ║",
-      "║  Country                   Div Continent  WAZ-Zone   Wkd-QSO Cnf-QSO   ║",
-      "║  ───────────────────────── ─── ────────── ────────── ─────── ───────   ║",
-      "║  Andorra                     0                             0       0   ║",
-      "║  Federal Republic of Germa 123 Europe     14         9999987       0   ║",
-      "║  Norway                      5 EU         14              12       3   ║",
-      "║                                                                        ║",
-      "║                                                                        ║",
-      "║                                                                        ║",
-      "║  QSO's worked/confirmed............................: 9999999       3   ║",
-      "║  Countries worked/confirmed........................:       2       1   ║",
-      "║                                                                        ║",
-      "║                                                                        ║",
-      "║                     PgUp, PgDn, Home, End, ↑, ↓                        ║",
-      "║       F1 = Help, F2 = Analyze logbook, Enter = QSO pro Country.        ║",
-      "║                                                                        ║",
-      "║                                                                        ║",
-      "╚════════════════════════════════════════════════════════════════════════╝",
-  };
-  script.check("the whole window", [&want](const console::ScreenImage& s) {
-    for (int row = 2; row <= 24; ++row)
-      if (console::row_text(s, row) != "   " + want[static_cast<size_t>(row - 2)] + "   ") return false;
-    return true;
-  });
-  script.expect_attr(10, 7, 0x70, 67).expect_attr(11, 7, 0x3B, 67);
-  leave_and_run();
-}
 
 // F2 analyses the logbook and refills the page from its first row with the new counters and
 // totals; a contact added afterwards shows only after the next F2.

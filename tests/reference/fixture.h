@@ -71,6 +71,24 @@ class ReferenceTest : public ShellTest {
     return store(p.MYC);
   }
 
+  // Settings with every field filled, stored as record 1; the buffer is left blank, as before
+  // the main menu reads it.
+  void store_settings() {
+    data::SettingsRecord& s = p.SYS;
+    p.SYS.clear();
+    for (auto [var, value] : {std::pair{&s.CALLSIGN, "LA1ABC"}, {&s.OPERATOR, "Kari Nordmann"},
+                              {&s.ADDRESS, "Storgata 1"}, {&s.PROVINCE, "Oslo"}, {&s.POSTAL_CODE, "0155"},
+                              {&s.POSTAL_NAME, "Oslo"}, {&s.COUNTRY, "Norway"}, {&s.QSL_INFO1, "Info 1"},
+                              {&s.QSL_INFO2, "Info 2"}, {&s.QSL_INFO3, "Info 3"}, {&s.QSL_INFO4, "Info 4"},
+                              {&s.CREATE_MODE, "RealTime"}, {&s.DEF_MODE, "FM"}, {&s.DEF_QSL_TEXT, "Tnx QSO"},
+                              {&s.RPT_QSL, "LPT1"}, {&s.RPT_LBL, "labels.txt"}, {&s.RPT_MEM, "LPT2"},
+                              {&s.RPT_ENV, "LPT3"}, {&s.RPT_LOG, "log.txt"}})
+      *var = text::fit(value, var->size());
+    s.UTC_LOCAL = -1;
+    s.DEF_EQUIPMENT = 1;
+    s.MASTER_SOUND = 1;
+    store(p.SYS);
+  }
   // The operator's Tabs through n fields of a form.
   void tabs(int n) {
     for (int i = 0; i < n; ++i) script.key(keys::kTab);

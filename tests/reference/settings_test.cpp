@@ -8,8 +8,6 @@
 #include "app/shell.h"
 #include "logbook/procedures.h"
 #include "reference/procedures.h"
-#include "runtime/console/help.h"
-#include "runtime/console/screen_dump.h"
 #include "tests/logbook/fixture.h"
 
 namespace talvex::testing {
@@ -34,24 +32,6 @@ class Settings : public LogbookTest {
   using LogbookTest::p;
   using LogbookTest::script;
 
-  // Settings with every field filled, stored as record 1; the buffer is left blank, as before
-  // the main menu reads it.
-  void store_settings() {
-    data::SettingsRecord& s = p.SYS;
-    p.SYS.clear();
-    for (auto [var, value] : {std::pair{&s.CALLSIGN, "LA1ABC"}, {&s.OPERATOR, "Kari Nordmann"},
-                              {&s.ADDRESS, "Storgata 1"}, {&s.PROVINCE, "Oslo"}, {&s.POSTAL_CODE, "0155"},
-                              {&s.POSTAL_NAME, "Oslo"}, {&s.COUNTRY, "Norway"}, {&s.QSL_INFO1, "Info 1"},
-                              {&s.QSL_INFO2, "Info 2"}, {&s.QSL_INFO3, "Info 3"}, {&s.QSL_INFO4, "Info 4"},
-                              {&s.CREATE_MODE, "RealTime"}, {&s.DEF_MODE, "FM"}, {&s.DEF_QSL_TEXT, "Tnx QSO"},
-                              {&s.RPT_QSL, "LPT1"}, {&s.RPT_LBL, "labels.txt"}, {&s.RPT_MEM, "LPT2"},
-                              {&s.RPT_ENV, "LPT3"}, {&s.RPT_LOG, "log.txt"}})
-      *var = text::fit(value, var->size());
-    s.UTC_LOCAL = -1;
-    s.DEF_EQUIPMENT = 1;
-    s.MASTER_SOUND = 1;
-    store(p.SYS);
-  }
   // Record 1 as the file holds it, read into a copy so that the buffer is left as it is.
   data::SettingsRecord in_file() {
     data::SettingsRecord kept = p.SYS;
@@ -282,51 +262,6 @@ TEST_P(SettingsRange, AcceptedOrRefused) {
 INSTANTIATE_TEST_SUITE_P(Reference, SettingsRange, ::testing::ValuesIn(kRanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- The whole screen of stored settings.
-
-TEST_F(Settings, ScreenOfStoredSettings) {
-  store_settings();
-  const char* const expected[] = {
-      "╔════════════════════════════════════<UPDSYS>══════════════════════════════════╗",
-      "║ ┌──────────────────────────────────────────────────────────────────────────┐ ║",
-      "║ │                               UPDATE SYSTEM                              │ ║",
-      "║ │                          RECORD WILL BE CHANGED!                         │ ║",
-      "║ └──────────────────────────────────────────────────────────────────────────┘ ║",
-      "║ ┌──────────────────────────────────────────────────────────────────────────┐ ║",
-      "║ │ Primary Callsign...: LA1ABC                                              │ ║",
-      "║ │ Operator Name......: Kari Nordmann                                       │ ║",
-      "║ │ Address + Province.: Storgata 1                Oslo                      │ ║",
-      "║ │ Postal Code........: 0155           City name: Oslo                      │ ║",
-      "║ │ Country............: Norway                                              │ ║",
-      "║ │ Sound..............: 1 UTC against local time:  -1 (Enter evt minus last)│ ║",
-      "║ │ Default Mode.......: FM  AM FM USB LSB CW DIG                            │ ║",
-      "║ │ Default Equipment..: 01 Base, Desk, None 4, Vertical                     │ ║",
-      "║ │ Ext. QSL Info 1 & 2: Info 1                   -Info 2                    │ ║",
-      "║ │ Ext. QSL Info 3 & 4: Info 3                   -Info 4                    │ ║",
-      "║ │ Default QSL text...: Tnx QSO                                             │ ║",
-      "║ │ Log create mode....: RealTime RealTime BackLog  Log device.: log.txt     │ ║",
-      "║ │ QSL card device....: LPT1                       Memo device: LPT2        │ ║",
-      "║ │ QSL label device...: labels.txt                 Env. device: LPT3        │ ║",
-      "║ └──────────────────────────────────────────────────────────────────────────┘ ║",
-      "║                                                                              ║",
-      "║                    Ctrl-Enter = Accept, Ctrl-Esc = Abort.                    ║",
-      "║                                                                              ║",
-      "╚══════════════════════════════════════════════════════════════════════════════╝",
-  };
-  script.check("the whole screen", [&expected](const console::ScreenImage& s) {
-    bool same = true;
-    for (int row = 1; row <= 25; ++row) {
-      if (console::row_text(s, row) != expected[row - 1]) {
-        ADD_FAILURE() << "row " << row << "\n got: " << console::row_text(s, row) << "\nwant: " << expected[row - 1];
-        same = false;
-      }
-    }
-    return same;
-  });
-  script.expect_attr(1, 1, 0x5F).expect_cursor(7, 26).key(kCtrlEsc);
-  run();
-}
-
 // ---- After a save the main menu and the next new contact use the new settings at once.
 
 // From the main menu to the settings form (Configuration, Defaults, Options), and back after it.
@@ -388,15 +323,6 @@ TEST_F(Settings, AbandonedOffsetDoesNotReachTheNextContact) {
   script.expect_text(7, 56, "09:30").key(kCtrlEsc);  // the stored offset, -1
   UPDLOG(p);
   EXPECT_TRUE(script.done()) << script.remaining();
-}
-
-TEST(SettingsHelp, TheFormAndEveryFieldHaveATopic) {
-  const std::filesystem::path help = std::filesystem::path(TALVEX_SOURCE_DIR) / "TALVEX.HLP";
-  for (const char* key : {"UPDSYS", "SYSCALLS", "SYSOPERA", "SYSADDRE", "SYSPROVI", "SYSPOSTC", "SYSPOSTN",
-                          "SYSCOUNT", "SYSMASTE", "SYSUTCLO", "SYSDEFMO", "SYSDEFEQ", "SYSQSLI1", "SYSQSLI2",
-                          "SYSQSLI3", "SYSQSLI4", "SYSDEFQS", "SYSCREAT", "SYSRPTLO", "SYSRPTQS", "SYSRPTME",
-                          "SYSRPTLB", "SYSRPTEN"})
-    EXPECT_TRUE(console::read_help(help, key).found) << key;
 }
 
 }  // namespace
