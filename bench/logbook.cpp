@@ -26,7 +26,7 @@
 #include "engines/browse_page.h"
 #include "logbook/qso.h"
 #include "logbook/tables.h"
-#include "runtime/console/script_backend.h"
+#include "tests/support/script_backend.h"
 #include "runtime/text/strings.h"
 
 namespace {

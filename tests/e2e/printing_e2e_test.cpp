@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runtime/text/datetime.h"
-#include "tests/e2e/program_in_tmux.h"
+#include "tests/support/program_in_tmux.h"
 #include "tests/support/golden.h"
 
 namespace talvex::testing {

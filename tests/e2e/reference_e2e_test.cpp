@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 #include "tests/support/temp_station.h"
 
 namespace talvex::testing {

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/e2e/command.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/command.h"
+#include "tests/support/tmux_session.h"
 #include "tests/support/temp_station.h"
 
 namespace talvex::testing {

@@ -2,7 +2,7 @@
 // imported with a name beyond ASCII shown in the logbook table as it was written.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/program_in_tmux.h"
+#include "tests/support/program_in_tmux.h"
 #include "tests/exchange/talvex_command.h"
 
 namespace talvex::exchange {

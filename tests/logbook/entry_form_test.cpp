@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "logbook/procedures.h"
-#include "runtime/console/screen_dump.h"
+#include "tests/support/screen_dump.h"
 #include "tests/logbook/fixture.h"
 
 namespace talvex::testing {

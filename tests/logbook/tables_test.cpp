@@ -2,7 +2,7 @@
 // and search of each table, the number a new contact gets, the country view, and F4.
 #include "logbook/procedures.h"
 #include "logbook/tables.h"
-#include "runtime/console/screen_dump.h"
+#include "tests/support/screen_dump.h"
 #include "tests/logbook/fixture.h"
 
 namespace talvex::testing {

@@ -9,7 +9,7 @@
 #include "logbook/procedures.h"
 #include "reference/procedures.h"
 #include "runtime/console/help.h"
-#include "runtime/console/screen_dump.h"
+#include "tests/support/screen_dump.h"
 #include "tests/logbook/fixture.h"
 
 namespace talvex::testing {
