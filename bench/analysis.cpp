@@ -26,8 +26,8 @@
 #include "data/program.h"
 #include "maintenance/procedures.h"
 #include "runtime/console/console.h"
-#include "tests/support/script_backend.h"
 #include "runtime/terminal/terminal_backend.h"
+#include "tests/support/script_backend.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/terminal/key_decoder.h"
 #include "runtime/console/keys.h"
+#include "runtime/terminal/key_decoder.h"
 
 namespace {
 

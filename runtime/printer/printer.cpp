@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
-#include "runtime/printer/pdf/output.h"
-#include "runtime/printer/printer_outputs.h"
 #include "runtime/files/error.h"
 #include "runtime/files/sqlite_error.h"
 #include "runtime/os/output_file.h"
+#include "runtime/printer/pdf/output.h"
+#include "runtime/printer/printer_outputs.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::printer {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/printer/printer.h"
 #include "runtime/os/output_file.h"
+#include "runtime/printer/printer.h"
 
 namespace talvex::printer {
 

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "tests/support/command.h"
-#include "tests/support/tmux_session.h"
 #include "tests/support/temp_station.h"
+#include "tests/support/tmux_session.h"
 
 namespace talvex::testing {
 namespace {

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/support/pty.h"
 #include "tests/exchange/fixture_log.h"
 #include "tests/exchange/talvex_command.h"
 #include "tests/support/files_fixture.h"
+#include "tests/support/pty.h"
 
 namespace talvex::exchange {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "tests/support/command.h"
-#include "tests/support/tmux_session.h"
 #include "tests/support/temp_station.h"
+#include "tests/support/tmux_session.h"
 
 namespace talvex::exchange {
 namespace {

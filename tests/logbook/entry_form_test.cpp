@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "logbook/procedures.h"
-#include "tests/support/screen_dump.h"
 #include "tests/logbook/fixture.h"
+#include "tests/support/screen_dump.h"
 
 namespace talvex::testing {
 namespace {

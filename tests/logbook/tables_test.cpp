@@ -2,8 +2,8 @@
 // and search of each table, the number a new contact gets, the country view, and F4.
 #include "logbook/procedures.h"
 #include "logbook/tables.h"
-#include "tests/support/screen_dump.h"
 #include "tests/logbook/fixture.h"
+#include "tests/support/screen_dump.h"
 
 namespace talvex::testing {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "printing/listing.h"
 #include "printing/procedures.h"
-#include "tests/support/pdf_tools.h"
 #include "tests/printing/printouts_fixture.h"
+#include "tests/support/pdf_tools.h"
 
 namespace talvex::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/printer/printer.h"
 #include "runtime/files/error.h"
+#include "runtime/printer/printer.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
 #include "tests/printing/fixture.h"

@@ -9,8 +9,8 @@
 #include "logbook/procedures.h"
 #include "reference/procedures.h"
 #include "runtime/console/help.h"
-#include "tests/support/screen_dump.h"
 #include "tests/logbook/fixture.h"
+#include "tests/support/screen_dump.h"
 
 namespace talvex::testing {
 namespace {

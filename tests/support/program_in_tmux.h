@@ -13,8 +13,8 @@
 
 #include "data/program.h"
 #include "runtime/text/strings.h"
-#include "tests/support/tmux_session.h"
 #include "tests/support/temp_station.h"
+#include "tests/support/tmux_session.h"
 
 namespace talvex::testing {
 

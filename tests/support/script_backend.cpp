@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "runtime/console/keys.h"
-#include "tests/support/screen_dump.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/unicode.h"
+#include "tests/support/screen_dump.h"
 
 namespace talvex::console {
 

@@ -5,12 +5,12 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include "runtime/os/io.h"
 #include "runtime/printer/pdf/append.h"
 #include "runtime/printer/pdf/page.h"
 #include "runtime/printer/pdf/render.h"
 #include "runtime/printer/printer_outputs.h"
 #include "runtime/printer/printer_stream.h"
-#include "runtime/os/io.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::printer {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "runtime/os/output_file.h"
 #include "runtime/printer/pdf/paper.h"
 #include "runtime/printer/printer.h"
-#include "runtime/os/output_file.h"
 
 namespace talvex::printer {
 

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "runtime/printer/printer_outputs.h"
 #include "runtime/os/io.h"
+#include "runtime/printer/printer_outputs.h"
 
 namespace talvex::printer {
 

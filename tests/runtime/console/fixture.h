@@ -5,8 +5,8 @@
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
 #include "runtime/console/layout.h"
-#include "tests/support/script_backend.h"
 #include "runtime/console/window.h"
+#include "tests/support/script_backend.h"
 
 namespace talvex::console::testing {
 

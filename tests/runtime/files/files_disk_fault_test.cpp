@@ -3,8 +3,8 @@
 // reported the right error without throwing, and the file must be whole: integrity check ok,
 // exactly the records of before the operation (or of after it, when it reported success), every
 // key order intact, and the same open file still taking durable writes.
-#include "tests/support/fault_vfs.h"
 #include "tests/runtime/files/logbook_operations.h"
+#include "tests/support/fault_vfs.h"
 
 namespace talvex::files::testing {
 namespace {

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/files/error.h"
 #include "runtime/printer/pdf/page.h"
 #include "runtime/printer/pdf/paper.h"
 #include "runtime/printer/pdf/render.h"
 #include "runtime/printer/printer.h"
-#include "runtime/files/error.h"
-#include "tests/support/print_system.h"
-#include "tests/support/pdf_tools.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/pdf_tools.h"
+#include "tests/support/print_system.h"
 
 namespace talvex::testing {
 namespace {

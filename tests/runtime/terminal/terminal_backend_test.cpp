@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/terminal/terminal_backend.h"
-#include "tests/support/pty.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/pty.h"
 
 namespace talvex::terminal {
 namespace {
