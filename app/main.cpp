@@ -10,7 +10,7 @@
 #include "app/shell.h"
 #include "exchange/command.h"
 #include "runtime/console/console.h"
-#include "runtime/console/terminal_backend.h"
+#include "runtime/terminal/terminal_backend.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void usage(std::FILE* out) {
 
 // Runs the program; false when it ended in the stop dialog of start-up, some data file unopened.
 bool run() {
-  talvex::console::TerminalBackend backend;
+  talvex::terminal::TerminalBackend backend;
   talvex::console::Console con(backend);
   talvex::data::Program p(con);
   talvex::console::run_program(con, [&p] { talvex::TALVEX(p); });

@@ -26,8 +26,8 @@
 #include "data/program.h"
 #include "maintenance/procedures.h"
 #include "runtime/console/console.h"
-#include "runtime/console/script_backend.h"
-#include "runtime/console/terminal_backend.h"
+#include "runtime/terminal/terminal_backend.h"
+#include "tests/support/script_backend.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ class Pty {
 
 class TimedTerminal : public console::Backend {
  public:
-  explicit TimedTerminal(console::TerminalBackend& t) : t_(t) {}
+  explicit TimedTerminal(terminal::TerminalBackend& t) : t_(t) {}
   void present(const console::ScreenImage& image) override {
     auto start = Clock::now();
     t_.present(image);
@@ -157,12 +157,12 @@ class TimedTerminal : public console::Backend {
   int64_t presents = 0;
 
  private:
-  console::TerminalBackend& t_;
+  terminal::TerminalBackend& t_;
 };
 
 void BM_Analyze_Terminal(benchmark::State& state) {
   Pty pty;
-  console::TerminalBackend terminal(pty.slave(), pty.slave());
+  terminal::TerminalBackend terminal(pty.slave(), pty.slave());
   TimedTerminal timed(terminal);
   Opened o(timed);
   o.con.present();  // the first full screen, before the measurement

@@ -18,9 +18,9 @@
 #include "bench/page_driver.h"
 #include "engines/browse.h"
 #include "engines/browse_page.h"
-#include "runtime/console/script_backend.h"
 #include "runtime/files/key_order.h"
 #include "runtime/text/strings.h"
+#include "tests/support/script_backend.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "data/program.h"
 #include "printing/listing.h"
 #include "runtime/console/console.h"
-#include "runtime/console/script_backend.h"
 #include "runtime/text/cp437.h"
 #include "runtime/text/datetime.h"
+#include "tests/support/script_backend.h"
 
 namespace {
 

@@ -19,15 +19,15 @@
 #include <vector>
 
 #include "bench/contacts.h"
-#include "bench/page_driver.h"
 #include "bench/floor.h"
+#include "bench/page_driver.h"
 #include "data/program.h"
 #include "engines/browse.h"
 #include "engines/browse_page.h"
 #include "logbook/qso.h"
 #include "logbook/tables.h"
-#include "runtime/console/script_backend.h"
 #include "runtime/text/strings.h"
+#include "tests/support/script_backend.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engines/browse.h"
 #include "engines/browse_page.h"
 #include "runtime/console/console.h"
-#include "runtime/console/script_backend.h"
+#include "tests/support/script_backend.h"
 
 namespace talvex::bench {
 

@@ -19,7 +19,7 @@
 #include "maintenance/procedures.h"
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
-#include "runtime/console/script_backend.h"
+#include "tests/support/script_backend.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "app/shell.h"
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
-#include "runtime/console/script_backend.h"
 #include "runtime/text/strings.h"
+#include "tests/support/script_backend.h"
 
 namespace {
 

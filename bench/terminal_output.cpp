@@ -5,17 +5,17 @@
 #include <random>
 #include <string>
 
-#include "runtime/console/terminal_output.h"
+#include "runtime/terminal/terminal_output.h"
 #include "runtime/text/cp437.h"
 
 namespace {
 
 using talvex::console::Cell;
-using talvex::console::ColourMode;
+using talvex::terminal::ColourMode;
 using talvex::console::kCols;
 using talvex::console::kRows;
 using talvex::console::ScreenImage;
-using talvex::console::TerminalOutput;
+using talvex::terminal::TerminalOutput;
 
 // A screen like the program's forms: a blue window, a frame, labels and fields in three colours.
 ScreenImage form_screen() {

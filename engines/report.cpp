@@ -9,7 +9,7 @@
 //    longer than the page; a section without lines never breaks a page.
 #include "engines/report.h"
 
-#include "runtime/console/printer.h"
+#include "runtime/printer/printer.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::engines {
@@ -19,8 +19,8 @@ constexpr int kDeviceSize = 30;  // MEM.RPT_DEVICE is STRING(30)
 struct ReportRun::State {
   Program& p;
   const Report& report;
-  console::Printers& printers;
-  console::PrinterOutput* out = nullptr;
+  printer::Printers& printers;
+  printer::PrinterOutput* out = nullptr;
   int lines_on_page = 0;
   int16_t own_page = 0, own_line = 0;  // for a report without MEM's numbers
 
@@ -29,7 +29,7 @@ struct ReportRun::State {
   void header();
 };
 
-ReportRun::ReportRun(Program& p, const Report& report, console::Printers& printers)
+ReportRun::ReportRun(Program& p, const Report& report, printer::Printers& printers)
     : s_(std::make_unique<State>(State{p, report, printers})) {}
 
 ReportRun::~ReportRun() { close(); }
@@ -94,14 +94,14 @@ namespace {
 // Step 5: the output started by a lone CR through a report of its own: this starts a file anew
 // (its old contents replaced when the printout ends whole), appends to it under the append
 // prefix, or starts a printer.
-void start_output(Program& p, console::Printers& printers) {
+void start_output(Program& p, printer::Printers& printers) {
   Report start{.device = &p.MEM.RPT_DEVICE};
   ReportRun run(p, start, printers);
   run.detail(Section({}));
   run.close();
 }
 
-void print_main_report(Program& p, const Printout& printout, console::Printers& printers) {
+void print_main_report(Program& p, const Printout& printout, printer::Printers& printers) {
   Report report = printout.report;
   report.device = &p.MEM.RPT_DEVICE;
   report.page = &p.MEM.RPT_PAGE;
@@ -120,7 +120,7 @@ bool run_report(Program& p, const Printout& printout, const ReportSignals& signa
   std::string& device = p.MEM.RPT_DEVICE;
   device = text::fit(printout.setting ? *printout.setting : std::string(), kDeviceSize);
   if (printout.prepare) printout.prepare(p);
-  console::Printers printers({.station = p.FILES.root()}, printout.paper);
+  printer::Printers printers({.station = p.FILES.root()}, printout.paper);
   start_output(p, printers);
   // The main report continues the output just started instead of emptying it again.
   bool prefixed = device.empty() || device[0] != '+';

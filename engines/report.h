@@ -25,10 +25,10 @@
 
 #include "data/program.h"
 #include "runtime/console/binding.h"
-#include "runtime/console/pdf_paper.h"
+#include "runtime/printer/pdf/paper.h"
 #include "runtime/text/picture.h"
 
-namespace talvex::console {
+namespace talvex::printer {
 class Printers;
 }
 
@@ -106,7 +106,7 @@ struct Report {
 // latest, when this object ends.
 class ReportRun {
  public:
-  ReportRun(Program& p, const Report& report, console::Printers& printers);
+  ReportRun(Program& p, const Report& report, printer::Printers& printers);
   ~ReportRun();
   ReportRun(const ReportRun&) = delete;
   ReportRun& operator=(const ReportRun&) = delete;
@@ -151,8 +151,8 @@ struct Printout {
   // itself just before its last sections. Returning early (Ctrl-Esc of the listing) is allowed:
   // the report is closed all the same.
   std::function<void(Program&, ReportRun& run)> print{};
-  // What the printout is printed on: the page a PDF device gives it (pdf_paper.h).
-  console::Paper paper = console::Paper::sheet;
+  // What the printout is printed on: the page a PDF device gives it (pdf/paper.h).
+  printer::Paper paper = printer::Paper::sheet;
 };
 
 // Runs the skeleton. After the report is closed and the device text restored, a write that failed

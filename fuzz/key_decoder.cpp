@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/console/key_decoder.h"
 #include "runtime/console/keys.h"
+#include "runtime/terminal/key_decoder.h"
 
 namespace {
 
-using talvex::console::KeyDecoder;
+using talvex::terminal::KeyDecoder;
 namespace keys = talvex::keys;
 
 constexpr int kNamedKeys[] = {

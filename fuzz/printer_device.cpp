@@ -11,13 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/console/printer.h"
+#include "runtime/printer/printer.h"
 #include "runtime/text/strings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using talvex::console::DeviceTarget;
+using talvex::printer::DeviceTarget;
 using Kind = DeviceTarget::Kind;
 
 constexpr size_t kDeviceChars = 10;  // a device field of the station settings
@@ -76,13 +76,13 @@ bool same(const DeviceTarget& a, const DeviceTarget& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), std::min(size, kDeviceChars));
   std::string field = talvex::text::fit(text, kDeviceChars);  // as the record holds it
-  Kind kind = talvex::console::device_target(text, kStations[0]).kind;
+  Kind kind = talvex::printer::device_target(text, kStations[0]).kind;
   for (const fs::path& station : kStations) {
-    DeviceTarget t = talvex::console::device_target(text, station);
+    DeviceTarget t = talvex::printer::device_target(text, station);
     check(t, station);
     require(t.kind == kind);
-    require(same(t, talvex::console::device_target(field, station)));
-    DeviceTarget upper = talvex::console::device_target(talvex::text::upper(text), station);
+    require(same(t, talvex::printer::device_target(field, station)));
+    DeviceTarget upper = talvex::printer::device_target(talvex::text::upper(text), station);
     require(upper.kind == t.kind && upper.lpt == t.lpt && upper.append == t.append);
   }
   return 0;

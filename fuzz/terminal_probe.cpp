@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/console/terminal_probe.h"
+#include "runtime/terminal/terminal_probe.h"
 
 namespace {
 
-using talvex::console::AnswerReader;
-using talvex::console::TerminalAnswers;
+using talvex::terminal::AnswerReader;
+using talvex::terminal::TerminalAnswers;
 
 struct Read {
   TerminalAnswers answers;

@@ -15,7 +15,7 @@ void RPTENV(data::Program& p) {
   std::string postal_line;
   engines::Printout out;
   out.setting = &p.SYS.RPT_ENV;
-  out.paper = console::Paper::envelope;
+  out.paper = printer::Paper::envelope;
   out.prepare = [&postal_line](data::Program& p) {
     postal_line = std::string(text::clip(p.LOG.POSTAL_CODE)) + " " + std::string(text::clip(p.LOG.POSTAL_NAME));
     read_contact_country(p);

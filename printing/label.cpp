@@ -84,7 +84,7 @@ ContactPrintout qsl_label_printout(data::Program& p) {
   engines::Printout out;
   out.setting = &p.SYS.RPT_LBL;
   out.precondition = [](data::Program& q) { return card_wanted(q, kAckQslNo); };
-  out.paper = console::Paper::label;
+  out.paper = printer::Paper::label;
   out.report = {.page_length = 9, .header = Section({}), .footer = Section({})};
   out.print = [contact](data::Program& q, engines::ReportRun& run) {
     MORSE(q, "K");

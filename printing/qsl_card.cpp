@@ -127,7 +127,7 @@ ContactPrintout qsl_card_printout(data::Program& p) {
             MORSE(q, "K");
             contact(q, run);
           },
-      .paper = console::Paper::qsl_card,
+      .paper = printer::Paper::qsl_card,
   };
   return {card, contact};
 }

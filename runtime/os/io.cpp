@@ -6,8 +6,8 @@
 
 namespace talvex::os {
 
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
+int write_all(int fd, std::string_view bytes, const volatile sig_atomic_t* go_on) {
+  while (!bytes.empty() && (!go_on || *go_on)) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;

@@ -10,8 +10,8 @@
 #include "data/program.h"
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
-#include "runtime/console/screen_dump.h"
-#include "runtime/console/script_backend.h"
+#include "tests/support/screen_dump.h"
+#include "tests/support/script_backend.h"
 #include "tests/support/temp_station.h"
 
 namespace talvex::testing {

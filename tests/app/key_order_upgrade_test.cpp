@@ -8,7 +8,7 @@
 #include "runtime/text/cp437.h"
 #include "runtime/text/strings.h"
 #include "tests/app/fixture.h"
-#include "tests/runtime/files_fixture.h"
+#include "tests/support/files_fixture.h"
 
 namespace talvex::testing {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "runtime/console/screen_dump.h"
 #include "runtime/text/strings.h"
 #include "tests/app/fixture.h"
-#include "tests/runtime/files_fixture.h"
+#include "tests/support/files_fixture.h"
+#include "tests/support/screen_dump.h"
 
 namespace talvex::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include "runtime/files/error.h"
 #include "runtime/text/strings.h"
 #include "tests/app/fixture.h"
-#include "tests/runtime/fault_vfs.h"
-#include "tests/runtime/files_fixture.h"
+#include "tests/support/fault_vfs.h"
+#include "tests/support/files_fixture.h"
 
 namespace talvex::testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <numeric>
 
 #include "data/program.h"
-#include "runtime/text/strings.h"
 #include "runtime/console/console.h"
-#include "runtime/console/script_backend.h"
+#include "runtime/text/strings.h"
+#include "tests/support/script_backend.h"
 #include "tests/support/temp_station.h"
 
 namespace talvex::data {

@@ -20,7 +20,7 @@
 
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
-#include "runtime/console/terminal_backend.h"
+#include "runtime/terminal/terminal_backend.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ Options options(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     Options o = options(argc, argv);
-    talvex::console::TerminalBackend backend;
+    talvex::terminal::TerminalBackend backend;
     Console con(backend);
     draw(con);
     for (int count = 1;;) {

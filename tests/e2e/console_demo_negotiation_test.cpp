@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/console/terminal_probe.h"
+#include "runtime/terminal/terminal_probe.h"
 #include "tests/e2e/program_on_pty.h"
 
 namespace talvex::testing {
 namespace {
 
-using console::kFirstQueries;
-using console::kSecondQueries;
+using terminal::kFirstQueries;
+using terminal::kSecondQueries;
 
 constexpr std::string_view kTakeOver = "\x1b[?1049h\x1b[?1h\x1b=";
 constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runtime/console/keys.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/tmux_session.h"
 
 namespace talvex::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "tests/e2e/program_in_tmux.h"
-#include "tests/runtime/files_fixture.h"
+#include "tests/support/files_fixture.h"
+#include "tests/support/program_in_tmux.h"
 
 namespace talvex::testing {
 namespace {

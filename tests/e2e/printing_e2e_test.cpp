@@ -9,8 +9,8 @@
 #include <string>
 
 #include "runtime/text/datetime.h"
-#include "tests/e2e/program_in_tmux.h"
 #include "tests/support/golden.h"
+#include "tests/support/program_in_tmux.h"
 
 namespace talvex::testing {
 namespace {

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/console/pty.h"
+#include "tests/support/pty.h"
 
 extern char** environ;
 
@@ -127,7 +127,7 @@ class ProgramOnPty {
     }
   }
 
-  console::testing::Pty pty_;
+  talvex::testing::Pty pty_;
   termios mode_before_{};
   pid_t pid_ = -1;
   std::vector<pid_t> job_groups_;

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_station.h"
+#include "tests/support/tmux_session.h"
 
 namespace talvex::testing {
 namespace {

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/e2e/command.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/command.h"
 #include "tests/support/temp_station.h"
+#include "tests/support/tmux_session.h"
 
 namespace talvex::testing {
 namespace {

@@ -7,8 +7,8 @@
 // for; the settings file is left empty, so the form adds the station's record.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/program_in_tmux.h"
-#include "tests/runtime/files_fixture.h"
+#include "tests/support/files_fixture.h"
+#include "tests/support/program_in_tmux.h"
 
 namespace talvex::testing {
 namespace {

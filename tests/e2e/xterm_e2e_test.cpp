@@ -17,7 +17,7 @@
 
 #include "runtime/console/console.h"
 #include "tests/e2e/xterm_session.h"
-#include "tests/runtime/files_fixture.h"
+#include "tests/support/files_fixture.h"
 #include "tests/support/temp_station.h"
 
 namespace talvex::testing {

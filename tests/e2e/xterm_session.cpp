@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/e2e/command.h"
+#include "tests/support/command.h"
 
 extern char** environ;
 

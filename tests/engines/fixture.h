@@ -11,8 +11,8 @@
 #include "engines/form.h"
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
-#include "runtime/console/script_backend.h"
 #include "runtime/text/strings.h"
+#include "tests/support/script_backend.h"
 #include "tests/support/temp_station.h"
 
 namespace talvex::engines::testing {

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/console/pty.h"
 #include "tests/exchange/fixture_log.h"
 #include "tests/exchange/talvex_command.h"
-#include "tests/runtime/files_fixture.h"
+#include "tests/support/files_fixture.h"
+#include "tests/support/pty.h"
 
 namespace talvex::exchange {
 namespace {
@@ -142,7 +142,7 @@ std::string many_contacts(int n) {
 TEST(Commands, CountTheWorkOnATerminalOnlyAndWhenItIsLarge) {
   talvex::testing::TempStation station;
   TalvexCommand talvex(station.root());
-  console::testing::Pty pty;
+  talvex::testing::Pty pty;
   const std::string big = many_contacts(6000);
   EXPECT_EQ(talvex.finish(talvex.start({"import-adif", "-"}, kContact, pty.slave())).status, 0);
   EXPECT_EQ(pty.output(), "");  // one contact: no count

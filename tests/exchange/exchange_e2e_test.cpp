@@ -2,8 +2,8 @@
 // imported with a name beyond ASCII shown in the logbook table as it was written.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/program_in_tmux.h"
 #include "tests/exchange/talvex_command.h"
+#include "tests/support/program_in_tmux.h"
 
 namespace talvex::exchange {
 namespace {

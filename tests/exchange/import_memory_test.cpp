@@ -14,7 +14,7 @@
 #include <string>
 
 #include "tests/exchange/talvex_command.h"
-#include "tests/runtime/files_fixture.h"
+#include "tests/support/files_fixture.h"
 #include "tests/support/temp_station.h"
 
 namespace talvex::exchange {

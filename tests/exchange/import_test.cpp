@@ -9,7 +9,7 @@
 #include "runtime/text/transliteration.h"
 #include "tests/exchange/fixture_log.h"
 #include "tests/exchange/parse_helper.h"
-#include "tests/runtime/fault_vfs.h"
+#include "tests/support/fault_vfs.h"
 
 namespace talvex::exchange {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/e2e/command.h"
-#include "tests/e2e/tmux_session.h"
+#include "tests/support/command.h"
 #include "tests/support/temp_station.h"
+#include "tests/support/tmux_session.h"
 
 namespace talvex::exchange {
 namespace {

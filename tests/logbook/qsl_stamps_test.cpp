@@ -2,7 +2,7 @@
 // once, its mark shown on the page; every refusal leaves the contact as it was.
 #include "logbook/procedures.h"
 #include "tests/logbook/fixture.h"
-#include "tests/runtime/fault_vfs.h"
+#include "tests/support/fault_vfs.h"
 
 namespace talvex::testing {
 namespace {

@@ -3,6 +3,7 @@
 #include "logbook/procedures.h"
 #include "logbook/tables.h"
 #include "tests/logbook/fixture.h"
+#include "tests/support/screen_dump.h"
 
 namespace talvex::testing {
 namespace {

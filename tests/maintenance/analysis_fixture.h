@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/logbook/fixture.h"
-#include "tests/runtime/files_fixture.h"
+#include "tests/support/files_fixture.h"
 
 namespace talvex::testing {
 

@@ -11,11 +11,11 @@
 
 #include "maintenance/procedures.h"
 #include "runtime/console/help.h"
-#include "runtime/console/screen_dump.h"
 #include "services/messages.h"
 #include "tests/logbook/fixture.h"
 #include "tests/maintenance/analysis_fixture.h"
-#include "tests/runtime/fault_vfs.h"
+#include "tests/support/fault_vfs.h"
+#include "tests/support/screen_dump.h"
 
 namespace talvex::testing {
 namespace {

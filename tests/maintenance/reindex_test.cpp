@@ -14,8 +14,8 @@
 
 #include "maintenance/procedures.h"
 #include "tests/logbook/fixture.h"
-#include "tests/runtime/fault_vfs.h"
-#include "tests/runtime/files_fixture.h"
+#include "tests/support/fault_vfs.h"
+#include "tests/support/files_fixture.h"
 
 namespace talvex::testing {
 namespace {

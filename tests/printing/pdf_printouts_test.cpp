@@ -10,8 +10,8 @@
 
 #include "printing/listing.h"
 #include "printing/procedures.h"
-#include "tests/printing/pdf_tools.h"
 #include "tests/printing/printouts_fixture.h"
+#include "tests/support/pdf_tools.h"
 
 namespace talvex::testing {
 namespace {
@@ -55,7 +55,7 @@ struct PrintoutCase {
   int lines_per_page;  // of the printed bytes; 0: one page
   double pitch;        // of most of its text: the columns its text is compared in
 };
-constexpr double kCondensed = console::kCondensed, kPica = console::kPica;
+constexpr double kCondensed = printer::kCondensed, kPica = printer::kPica;
 
 const PrintoutCase kPrintouts[] = {
     {"CARD", &data::SettingsRecord::RPT_QSL, RPTQSL, {140 * kMm, 90 * kMm}, 1, 0, kCondensed},

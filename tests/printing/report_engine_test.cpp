@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/console/printer.h"
 #include "runtime/files/error.h"
+#include "runtime/printer/printer.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
 #include "tests/printing/fixture.h"
@@ -92,7 +92,7 @@ TEST_F(ReportOperations, PagesBreakBeforeTheDetailThatWouldOverrunThem) {
   engines::Report r = report(3);
   std::vector<std::pair<int, int>> numbers;  // page and line after each detail
   {
-    console::Printers printers({.station = station.root()});
+    printer::Printers printers({.station = station.root()});
     engines::ReportRun run(p, r, printers);
     run.open();
     EXPECT_EQ(page, 1);
@@ -117,7 +117,7 @@ TEST_F(ReportOperations, PagesBreakBeforeTheDetailThatWouldOverrunThem) {
 
 TEST_F(ReportOperations, ADetailOpensTheReportAndClosingTwiceDoesNothing) {
   engines::Report r = report(0);
-  console::Printers printers({.station = station.root()});
+  printer::Printers printers({.station = station.root()});
   engines::ReportRun run(p, r, printers);
   EXPECT_FALSE(run.is_open());
   detail_text = "xy";
@@ -137,7 +137,7 @@ TEST_F(ReportOperations, ADeviceThatCannotBeOpenedSetsTheErrorCode) {
   device = "NODIR\\OUT.TXT";
   engines::Report r = report(0);
   {
-    console::Printers printers({.station = station.root()});
+    printer::Printers printers({.station = station.root()});
     engines::ReportRun run(p, r, printers);
     run.open();
     EXPECT_EQ(p.FILES.error_code(), files::PATH_NOT_FOUND);

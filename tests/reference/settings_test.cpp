@@ -9,6 +9,7 @@
 #include "logbook/procedures.h"
 #include "reference/procedures.h"
 #include "tests/logbook/fixture.h"
+#include "tests/support/screen_dump.h"
 
 namespace talvex::testing {
 namespace {

@@ -1,0 +1,126 @@
+// The built program in a tmux session over a station directory of the test's own, with the waits
+// an operator's keys need: before the next key the test waits for a text that only the screen
+// after this key shows, and after an Esc for the screen it closed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/program.h"
+#include "runtime/text/strings.h"
+#include "tests/support/temp_station.h"
+#include "tests/support/tmux_session.h"
+
+namespace talvex::testing {
+
+inline constexpr std::chrono::seconds kTmuxTimeout{30};  // generous: CI is slow under the sanitizers
+
+// What the entry form's lookups look for, in files already created: the own callsign LA9XYZ,
+// equipment set 1, 27.555 MHz (channel 9) and Norway (country 1, division 26).
+inline void seed_reference(data::DataFiles& f) {
+  f.MYC.clear();
+  f.MYC.CALLSIGN = text::fit("LA9XYZ", 13);
+  f.MYC.add();
+  f.EQU.clear();
+  f.EQU.ID = 1;
+  f.EQU.RADIO = text::fit("Base", 20);
+  f.EQU.add();
+  f.FRQ.clear();
+  f.FRQ.FREQUENCY = 27555;
+  f.FRQ.CHANNEL = 9;
+  f.FRQ.REMARK = text::fit("Calling", 25);
+  f.FRQ.add();
+  f.COU.clear();
+  f.COU.ID = 1;
+  f.COU.COUNTRY = text::fit("Norway", 25);
+  f.COU.DIVISION = 26;
+  f.COU.add();
+}
+
+class ProgramInTmux : public ::testing::Test {
+ protected:
+  TempStation station;
+  std::unique_ptr<TmuxSession> tmux;
+
+  std::unique_ptr<TmuxSession> start() {
+    return std::make_unique<TmuxSession>(std::vector<std::string>{TALVEX_BINARY}, station.root());
+  }
+  void keys(const std::vector<std::string>& names) { tmux->send_keys(names); }
+  void text(const std::string& t) { tmux->send_text(t); }
+  void expect(const std::string& shown) {
+    ASSERT_TRUE(tmux->wait_for(shown, kTmuxTimeout)) << shown << "\n" << tmux->screen();
+  }
+  void expect_gone(const std::string& shown) {
+    ASSERT_TRUE(tmux->wait_gone(shown, kTmuxTimeout)) << shown << "\n" << tmux->screen();
+  }
+  // Waits until one screen line holds every one of parts (a table row with its columns).
+  void expect_row(const std::vector<std::string>& parts) {
+    auto deadline = std::chrono::steady_clock::now() + kTmuxTimeout;
+    for (;;) {
+      std::string screen = tmux->screen();
+      std::istringstream lines(screen);
+      for (std::string line; std::getline(lines, line);) {
+        bool all = true;
+        for (const std::string& part : parts) all = all && line.find(part) != std::string::npos;
+        if (all) return;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << parts.front() << "\n" << screen;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // In the entry form of a new contact, which opens on the callsign: the callsign, then on
+  // through the fields to the frequency and Ctrl-Enter (Ctrl-J works in every terminal).
+  void log_contact(const std::string& callsign, bool worked_before = false) {
+    expect("RECORD WILL BE ADDED!");
+    text(callsign);
+    keys({"Tab"});
+    if (worked_before) {
+      expect("This callsign has been worked before");
+      keys({"Enter"});
+      expect_gone("This callsign has been worked before");
+    }
+    for (int i = 0; i < 9; ++i) keys({"Tab"});  // operator .. own callsign, onto the frequency
+    text("27.555");
+    keys({"C-j"});
+    // A callsign logged before in the same minute of the clock asks whether to save it again.
+    auto deadline = std::chrono::steady_clock::now() + kTmuxTimeout;
+    for (std::string screen; (screen = tmux->screen()).find("<UPDLOG>") != std::string::npos;) {
+      if (screen.find("worked this minute") != std::string::npos) {
+        keys({"Enter"});
+        expect_gone("worked this minute");
+        continue;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << screen;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // From the main menu into a logbook table: item 0 by QSO Id, 1 by Callsign, 2 by Operator.
+  void open_table(int item) {
+    expect("TALVEX MAIN MENU");
+    keys({"Right", "Enter"});
+    expect("<MNULOG>");
+    for (int i = 0; i < item; ++i) keys({"Down"});
+    keys({"Enter"});
+  }
+  // From a logbook table back through the logbook menu and out of the program.
+  void leave_table_and_end(const std::string& table) {
+    keys({"Escape"});
+    expect_gone(table);
+    keys({"Escape"});
+    expect_gone("<MNULOG>");
+    keys({"Escape"});
+    ASSERT_TRUE(ends());
+  }
+  // Whether the program has ended (its tmux session with it).
+  bool ends() {
+    for (int i = 0; i < 500 && tmux->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !tmux->running();
+  }
+};
+
+}  // namespace talvex::testing
