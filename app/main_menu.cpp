@@ -82,10 +82,13 @@ void look_up_country(data::Program& p) {
 }  // namespace
 
 const engines::MenuDef& MNUMAIN_MENU() {
-  static const engines::MenuDef menu{"MNUMAIN", 1, 1, console::kRows, console::kCols, "", 15,
-                                     {{"Exit", 7, 5, engines::LEAVE}, {"Logbook", 7, 24, MNULOG},
-                                      {"Log Analysis", 7, 43, TBLCOU1A},
-                                      {"Configuration", 7, 62, MNUCFG}}};
+  static const engines::MenuDef menu{.name = "MNUMAIN",
+                                     .row = 1, .col = 1, .rows = console::kRows, .cols = console::kCols,
+                                     .title = "",
+                                     .width = 15,
+                                     .items = {{"Exit", 7, 5, engines::LEAVE}, {"Logbook", 7, 24, MNULOG},
+                                               {"Log Analysis", 7, 43, TBLCOU1A},
+                                               {"Configuration", 7, 62, MNUCFG}}};
   return menu;
 }
 
@@ -105,9 +108,12 @@ void MNUMAIN(data::Program& p) {
 }
 
 const engines::MenuDef& MNUCFG_MENU() {
-  static const engines::MenuDef menu{"MNUCFG", 6, 61, 18, 18, "CONFIGURATION", 13,
-                                     {{"Geographical", 6, 3, MNUGEO}, {"Frequencies", 9, 3, MNUFRQ},
-                                      {"Defaults", 12, 3, MNUDEF}, {"Reindex", 15, 3, MNUREIDX}}};
+  static const engines::MenuDef menu{.name = "MNUCFG",
+                                     .row = 6, .col = 61, .rows = 18, .cols = 18,
+                                     .title = "CONFIGURATION",
+                                     .width = 13,
+                                     .items = {{"Geographical", 6, 3, MNUGEO}, {"Frequencies", 9, 3, MNUFRQ},
+                                               {"Defaults", 12, 3, MNUDEF}, {"Reindex", 15, 3, MNUREIDX}}};
   return menu;
 }
 

@@ -227,7 +227,8 @@ engines::Frame statistics_frame() {
   std::vector<engines::Column> columns = reference::country_columns();
   columns.insert(columns.end(), {{56, "Wkd-QSO", 7}, {64, "Cnf-QSO", 7}});
   engines::Frame f = engines::table_frame(
-      "TBLCOU1A", {2, 4, 23, 74, engines::kTableAttr}, 0, "COUNTRY TABLE (Sorted by Country)", columns,
+      "TBLCOU1A", {.row = 2, .col = 4, .rows = 23, .cols = 74, .attr = engines::kTableAttr}, 0,
+      "COUNTRY TABLE (Sorted by Country)", columns,
       {{19, 23, "PgUp, PgDn, Home, End, ↑, ↓"},
        {20, 9, "F1 = Help, F2 = Analyze logbook, Enter = QSO pro Country."}});
   f.texts.push_back({15, 4, engines::dotted("QSO's worked/confirmed", 4, 54)});
@@ -255,10 +256,10 @@ engines::Table statistics_table(data::Program& p) {
   t.numbering = engines::Table::Numbering{p.COU.ID_KY, p.COU.ID};
   t.keys = {{keys::F(2), ANALYZE}};
   const data::Totals& sum = p.MEM.TOTALS;
-  t.displays = {{15, 56, 7, [&sum] { return count_text(sum.TOT_WORKED_QSOS); }},
-                {15, 64, 7, [&sum] { return count_text(sum.TOT_CONFIRMED_QSOS); }},
-                {16, 56, 7, [&sum] { return count_text(sum.TOT_WORKED); }},
-                {16, 64, 7, [&sum] { return count_text(sum.TOT_CONFIRMED); }}};
+  t.displays = {{.row = 15, .col = 56, .width = 7, .source = [&sum] { return count_text(sum.TOT_WORKED_QSOS); }},
+                {.row = 15, .col = 64, .width = 7, .source = [&sum] { return count_text(sum.TOT_CONFIRMED_QSOS); }},
+                {.row = 16, .col = 56, .width = 7, .source = [&sum] { return count_text(sum.TOT_WORKED); }},
+                {.row = 16, .col = 64, .width = 7, .source = [&sum] { return count_text(sum.TOT_CONFIRMED); }}};
   t.on_open = compute_totals;
   return t;
 }

@@ -103,13 +103,17 @@ std::vector<engines::FormField> default_fields(data::Program& p) {
 }
 
 engines::Form settings_form(data::Program& p) {
-  engines::Form f = engines::form("UPDSYS", "UPDATE SYSTEM", p.SYS, "SYSTEM",
-                                    {{1, 1, 25, 80, engines::kFormAttr}, 26, {23, 22, engines::kFormFooter}, 77});
+  engines::Form f = engines::form(
+      "UPDSYS", "UPDATE SYSTEM", p.SYS, "SYSTEM",
+      {.window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = engines::kFormAttr},
+       .message_col = 26,
+       .footer = {.row = 23, .col = 22, .text = engines::kFormFooter},
+       .end_col = 77});
   f.frame.tag_col = 38;
   f.frame.texts.push_back({12, 56, "(Enter evt minus last)"});
   f.fields = station_fields(p.SYS);
   for (engines::FormField& field : default_fields(p)) f.fields.push_back(std::move(field));
-  f.displays = {{14, 29, 47, [&p] { return equipment_description(p); }}};
+  f.displays = {{.row = 14, .col = 29, .width = 47, .source = [&p] { return equipment_description(p); }}};
   f.refresh = [](FormRun& run) { read_default_equipment(run.p); };
   f.on_open = open_settings;
   return f;
