@@ -187,7 +187,7 @@ engines::Form entry_form(data::Program& p) {
       engines::time_field;
   engines::Form f = engines::form(
       "UPDLOG", "UPDATE LOGBOOK", p.LOG, "LOGBOOK",
-      {.window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = engines::kFormAttr},
+      {.window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = console::kFormAttr},
        .message_col = 26,
        .footer = {.row = 23, .col = 7, .text = kFooter},
        .end_col = 78});

@@ -20,6 +20,7 @@
 #include "maintenance/procedures.h"
 #include "reference/country_row.h"
 #include "runtime/console/keys.h"
+#include "runtime/console/palette.h"
 #include "runtime/console/window.h"
 #include "runtime/text/strings.h"
 #include "services/messages.h"
@@ -99,7 +100,7 @@ class Tally {
 // the terminal only when kRefresh hundredths have passed, looked at every kStride records.
 class Progress {
  public:
-  explicit Progress(console::Console& con) : con_(con), window_(con, 11, 14, 4, 55, 0x4C) {
+  explicit Progress(console::Console& con) : con_(con), window_(con, 11, 14, 4, 55, console::kBusyAttr) {
     window_.frame(1, 1, 3, 54, console::FrameStyle::Single);
     con_.cursor_off();
   }
@@ -227,7 +228,7 @@ engines::Frame statistics_frame() {
   std::vector<engines::Column> columns = reference::country_columns();
   columns.insert(columns.end(), {{56, "Wkd-QSO", 7}, {64, "Cnf-QSO", 7}});
   engines::Frame f = engines::table_frame(
-      "TBLCOU1A", {.row = 2, .col = 4, .rows = 23, .cols = 74, .attr = engines::kTableAttr}, 0,
+      "TBLCOU1A", {.row = 2, .col = 4, .rows = 23, .cols = 74, .attr = console::kTableAttr}, 0,
       "COUNTRY TABLE (Sorted by Country)", columns,
       {{19, 23, "PgUp, PgDn, Home, End, ↑, ↓"},
        {20, 9, "F1 = Help, F2 = Analyze logbook, Enter = QSO pro Country."}});

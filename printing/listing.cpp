@@ -133,7 +133,7 @@ void RPTLOG(data::Program& p) {
 void UPDRPTLOG(data::Program& p) {
   engines::Form f = engines::form(
       "UPDRPTLOG", "PRINT LOGBOOK", p.LOG, "LOGBOOK",
-      {.window = {.row = 6, .col = 18, .rows = 16, .cols = 47, .attr = engines::kFormAttr},
+      {.window = {.row = 6, .col = 18, .rows = 16, .cols = 47, .attr = console::kFormAttr},
        .message_col = 10,
        .footer = {.row = 13, .col = 5, .text = engines::kFormFooter},
        .end_col = 43});

@@ -31,7 +31,7 @@ engines::Frame country_frame(Order order) {
   bool by_name = order == Order::ByCountry;
   return engines::table_frame(
       by_name ? "TBLCOU1" : "TBLCOU2", 
-      {.row = 4, .col = 12, .rows = 20, .cols = 58, .attr = engines::kTableAttr}, 25,
+      {.row = 4, .col = 12, .rows = 20, .cols = 58, .attr = console::kTableAttr}, 25,
       by_name ? "COUNTRY TABLE (Sorted by Country)" : "COUNTRY TABLE (Sorted by Division)",
       reference::country_columns(), reference::key_help(16, 9, 10, true));
 }
@@ -70,7 +70,7 @@ void TBLCOU2(data::Program& p) { engines::run_table(p, country_table(p, Order::B
 void UPDCOU(data::Program& p) {
   engines::Form f = engines::form(
       "UPDCOU", "UPDATE COUNTRY", p.COU, "COUNTRY",
-      {.window = {.row = 3, .col = 17, .rows = 21, .cols = 49, .attr = engines::kFormAttr},
+      {.window = {.row = 3, .col = 17, .rows = 21, .cols = 49, .attr = console::kFormAttr},
        .message_col = 10,
        .footer = {.row = 18, .col = 6, .text = engines::kFormFooter},
        .end_col = 5});

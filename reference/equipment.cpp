@@ -19,7 +19,7 @@ std::string first15(const std::string& s) { return std::string(text::slice(s, 0,
 engines::Table equipment_table(data::Program& p) {
   engines::Table t;
   t.frame = engines::table_frame("TBLEQU",
-                                 {.row = 3, .col = 1, .rows = 21, .cols = 80, .attr = engines::kTableAttr}, 0,
+                                 {.row = 3, .col = 1, .rows = 21, .cols = 80, .attr = console::kTableAttr}, 0,
                                    "EQUIPMENT TABLE (Sorted by Id)",
                                    {{5, "Id", 2},
                                     {8, "Radio", 15},
@@ -95,7 +95,7 @@ void TBLEQU(data::Program& p) { engines::run_table(p, equipment_table(p)); }
 void UPDEQU(data::Program& p) {
   engines::Form f = engines::form(
       "UPDEQU", "UPDATE EQUIPMENT", p.EQU, "EQUIPMNT",
-      {.window = {.row = 2, .col = 16, .rows = 24, .cols = 51, .attr = engines::kFormAttr},
+      {.window = {.row = 2, .col = 16, .rows = 24, .cols = 51, .attr = console::kFormAttr},
        .message_col = 11,
        .footer = {.row = 21, .col = 7, .text = engines::kFormFooter},
        .end_col = 5});

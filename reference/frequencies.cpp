@@ -17,7 +17,7 @@ engines::Frame frequency_frame(Order order) {
   bool by_frequency = order == Order::ByFrequency;
   return engines::table_frame(
       by_frequency ? "TBLFRQ1" : "TBLFRQ2", 
-      {.row = 4, .col = 16, .rows = 20, .cols = 51, .attr = engines::kTableAttr}, 22,
+      {.row = 4, .col = 16, .rows = 20, .cols = 51, .attr = console::kTableAttr}, 22,
       by_frequency ? "FREQUENCY TABLE (Sorted by Frequency)" : "FREQUENCY TABLE (Sorted by Channel)",
       {{7, "Freq.", 6}, {14, "Ch.", 5}, {20, "Remarks", 25}}, reference::key_help(16, 6, 13));
 }
@@ -58,7 +58,7 @@ void TBLFRQ2(data::Program& p) { engines::run_table(p, frequency_table(p, Order:
 void UPDFRQ(data::Program& p) {
   engines::Form f = engines::form(
       "UPDFRQ", "UPDATE FREQUENCY", p.FRQ, "FREQUENC",
-      {.window = {.row = 4, .col = 18, .rows = 19, .cols = 47, .attr = engines::kFormAttr},
+      {.window = {.row = 4, .col = 18, .rows = 19, .cols = 47, .attr = console::kFormAttr},
        .message_col = 9,
        .footer = {.row = 16, .col = 5, .text = engines::kFormFooter},
        .end_col = 6});

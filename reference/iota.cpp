@@ -13,7 +13,7 @@ enum class Order { ById, ByGroup };
 engines::Frame iota_frame(Order order) {
   bool by_id = order == Order::ById;
   return engines::table_frame(by_id ? "TBLIOT1" : "TBLIOT2",
-                              {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = engines::kTableAttr}, 37,
+                              {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = console::kTableAttr}, 37,
                               by_id ? "IOTA TABLE (Sorted by Id)" : "IOTA TABLE (Sorted by Group)",
                               {{4, "Id", 6}, {11, "Group", 67}}, reference::key_help(22, 21, 27));
 }
@@ -47,7 +47,7 @@ void TBLIOT2(data::Program& p) { engines::run_table(p, iota_table(p, Order::ByGr
 void UPDIOT(data::Program& p) {
   engines::Form f = engines::form(
       "UPDIOT", "UPDATE IOTA", p.IOT, "IOTA",
-      {.window = {.row = 5, .col = 1, .rows = 17, .cols = 80, .attr = engines::kFormAttr},
+      {.window = {.row = 5, .col = 1, .rows = 17, .cols = 80, .attr = console::kFormAttr},
        .message_col = 26,
        .footer = {.row = 14, .col = 22, .text = engines::kFormFooter},
        .end_col = 4});

@@ -10,7 +10,7 @@ namespace talvex {
 void TBLMYC(data::Program& p) {
   engines::Table t;
   t.frame = engines::table_frame("TBLMYC",
-                                 {.row = 4, .col = 16, .rows = 20, .cols = 50, .attr = engines::kTableAttr}, 0,
+                                 {.row = 4, .col = 16, .rows = 20, .cols = 50, .attr = console::kTableAttr}, 0,
                                    "MYCALL TABLE", {{19, "Callsign", 13}}, reference::key_help(16, 5, 12));
   t.file = &p.MYC;
   t.key = p.MYC.CALLSIGN_KY;
@@ -25,7 +25,7 @@ void TBLMYC(data::Program& p) {
 void UPDMYC(data::Program& p) {
   engines::Form f = engines::form(
       "UPDMYC", "UPDATE MYCALL", p.MYC, "MYCALL",
-      {.window = {.row = 6, .col = 18, .rows = 15, .cols = 47, .attr = engines::kFormAttr},
+      {.window = {.row = 6, .col = 18, .rows = 15, .cols = 47, .attr = console::kFormAttr},
        .message_col = 9,
        .footer = {.row = 12, .col = 5, .text = engines::kFormFooter},
        .end_col = 13});

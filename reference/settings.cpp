@@ -105,7 +105,7 @@ std::vector<engines::FormField> default_fields(data::Program& p) {
 engines::Form settings_form(data::Program& p) {
   engines::Form f = engines::form(
       "UPDSYS", "UPDATE SYSTEM", p.SYS, "SYSTEM",
-      {.window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = engines::kFormAttr},
+      {.window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = console::kFormAttr},
        .message_col = 26,
        .footer = {.row = 23, .col = 22, .text = engines::kFormFooter},
        .end_col = 77});

@@ -1,6 +1,7 @@
 // The menu engine: keys, leaving, the highlight across calls, and every menu's screen.
 #include "app/shell.h"
 #include "engines/menu.h"
+#include "runtime/console/palette.h"
 #include "logbook/procedures.h"
 #include "maintenance/procedures.h"
 #include "printing/procedures.h"
@@ -74,11 +75,11 @@ TEST_F(MenuEngine, ChosenItemNumberStaysReadableAfterTheCall) {
 
 TEST_F(MenuEngine, HighlightSurvivesCallsAndStartsOnTheFirstItemOnEntry) {
   MenuDef menu = probed(MNUREIDX_MENU());
-  script.key(keys::kEnd).key(keys::kEnter).expect_attr(11 + 8, 31 + 17, engines::kHighlightAttr, 13)
+  script.key(keys::kEnd).key(keys::kEnter).expect_attr(11 + 8, 31 + 17, console::kMenuBarAttr, 13)
       .key(keys::kEnter).key(keys::kEsc);
   run(menu);
   EXPECT_EQ(calls, (std::vector<int>{6, 6}));
-  script.expect_attr(11 + 2, 31 + 2, engines::kHighlightAttr, 13).key(keys::kEnter).key(keys::kCtrlEsc);
+  script.expect_attr(11 + 2, 31 + 2, console::kMenuBarAttr, 13).key(keys::kEnter).key(keys::kCtrlEsc);
   run(menu);
   EXPECT_EQ(calls, (std::vector<int>{6, 6, 1}));
 }
@@ -86,7 +87,7 @@ TEST_F(MenuEngine, HighlightSurvivesCallsAndStartsOnTheFirstItemOnEntry) {
 TEST_F(MenuEngine, CtrlEnterChangesNothingAndCallsNothing) {
   script.key(keys::kDown).key(keys::kEnter)  // an earlier choice: item 3
       .key(keys::kRight).key(keys::kCtrlEnter)
-      .expect_attr(11 + 5, 31 + 17, engines::kHighlightAttr, 13)
+      .expect_attr(11 + 5, 31 + 17, console::kMenuBarAttr, 13)
       .key(keys::kEnter).key(keys::kCtrlEsc);
   run(probed(MNUREIDX_MENU()));
   EXPECT_EQ(calls, (std::vector<int>{3, 4}));
@@ -108,7 +109,7 @@ TEST_F(MenuEngine, EscInASubmenuReturnsToTheMenuAboveWithItsHighlight) {
   script.key(keys::kEnd).key(keys::kEnter)
       .expect_text(11, 49, "<MNUREIDX>")
       .key(keys::kEsc)
-      .expect_attr(6 + 14, 61 + 2, engines::kHighlightAttr, 13)
+      .expect_attr(6 + 14, 61 + 2, console::kMenuBarAttr, 13)
       .check("reindex menu closed", [](const console::ScreenImage& s) { return shown(s, 11, 49, 10) != "<MNUREIDX>"; })
       .key(keys::kEsc);
   run(outer);
@@ -132,7 +133,7 @@ TEST_F(MenuEngine, EveryMenuDrawsItsScreen) {
       std::string top = shown(s, m->row, m->col, m->cols);
       size_t at = top.find(tag);
       if (at == std::string::npos ||
-          s.at(m->row, m->col + static_cast<int>(text::utf8_length(top.substr(0, at)))).attr != engines::kTagAttr)
+          s.at(m->row, m->col + static_cast<int>(text::utf8_length(top.substr(0, at)))).attr != console::kMenuTagAttr)
         return false;
       if (!m->title.empty() && text::trim(shown(s, m->row + 1, m->col + 1, m->cols - 2)) != m->title) return false;
       for (size_t i = 0; i < m->items.size(); ++i) {
@@ -143,7 +144,7 @@ TEST_F(MenuEngine, EveryMenuDrawsItsScreen) {
         EXPECT_LT(item.col + m->width - 1, m->cols);
         int row = m->row + item.row - 1, col = m->col + item.col - 1;
         if (shown(s, row, col, m->width) != engines::cell_text(item, m->width)) return false;
-        uint8_t want = i == 0 ? engines::kHighlightAttr : engines::kMenuAttr;
+        uint8_t want = i == 0 ? console::kMenuBarAttr : console::kMenuAttr;
         for (int c = col; c < col + m->width; ++c)
           if (s.at(row, c).attr != want) return false;
       }
