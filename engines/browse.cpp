@@ -24,7 +24,6 @@ enum Field : int { kFirstField = 1, kPreListField = 2, kListField = 3 };
 class Browser {
  public:
   Browser(Program& p, const Table& t);
-  ~Browser() { t_.file->release_cache(t_.key); }
   void run();
 
  private:
@@ -61,7 +60,6 @@ Browser::Browser(Program& p, const Table& t)
   layout_.pass(t.list.row, t.list.col);                                    // kPreListField
   layout_.point(t.list.row, t.list.col, t.list.rows, t.list.width, bar_);  // kListField
   for (const Display& d : t.displays) layout_.display(d.row, d.col, d.source, d.width);
-  t.file->cache(t.key, 0.25);
 }
 
 // The typed text as the search field shows it: through the search picture of a numeric

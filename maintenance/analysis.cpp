@@ -206,14 +206,10 @@ bool Analysis::rewrite_countries() {
 void Analysis::run() {
   bool done = read_countries() && count_logbook();
   if (done) {
-    p_.COU.begin();
-    done = p_.COU.error_code() == 0 ? rewrite_countries() : failed(kCountryWriteFailure);
-    if (done) {
-      p_.COU.commit();
-      done = p_.COU.error_code() == 0 || failed(kCountryWriteFailure);
-    }
-    if (!done) p_.COU.rollback();
-  }
+    files::Transaction batch(p_.COU);
+    done = batch.begun() ? rewrite_countries() : failed(kCountryWriteFailure);
+    if (done) done = batch.commit() || failed(kCountryWriteFailure);
+  }  // a batch not written is rolled back here, the failure's text kept
   progress_.close();
   if (done) return;
   compute_totals(p_);  // of the counters as they stand again

@@ -48,29 +48,31 @@ engines::Table equipment_table(data::Program& p) {
   return t;
 }
 
-// The parts of the diagram that change: each shows one text without an amplifier, the other
-// with one.
+// The output diagram beside the fields: a line from the set's last stage (the radio on row 10,
+// or the amplifier on row 13) down to the output watts on row 15, whose label names that stage.
+// The fixed end of the line (rows 14 and 15) is in the form's texts; these are the pieces that
+// change, each a display of the text without an amplifier and the text with one.
 std::vector<engines::Display> output_diagram(data::Program& p) {
-  struct Part {
+  struct DiagramPiece {
     int row, col;
-    const char* radio;
-    const char* amplifier;
+    const char* without_amplifier;
+    const char* with_amplifier;
   };
-  static constexpr Part kParts[] = {
-      {10, 44, ">─┐", "   "},
-      {11, 46, "│", " "},
-      {12, 46, "│", " "},
-      {13, 44, "  │", ">─┐"},
-      {15, 5, "Radio Output....", "Amplifier Output"},
+  static constexpr DiagramPiece kPieces[] = {
+      {10, 44, ">─┐", "   "},                           // the line leaving the radio
+      {11, 46, "│", " "},                               // down past the microphone...
+      {12, 46, "│", " "},                               // ...and the blank row
+      {13, 44, "  │", ">─┐"},                           // past the amplifier, or leaving it
+      {15, 5, "Radio Output....", "Amplifier Output"},  // the label of the watts
   };
   std::vector<engines::Display> displays;
-  for (const Part& part : kParts) {
+  for (const DiagramPiece& piece : kPieces) {
     // By characters: the line characters take three bytes each, and a width in bytes would
-    // blank the cells beyond the part, the right edge of the inner box among them.
-    int width = static_cast<int>(text::utf8_length(part.radio));
-    displays.push_back({.row = part.row, .col = part.col, .width = width, .source = [&p, part] {
-                          return std::string(text::trim(p.EQU.AMPLIFIER).empty() ? part.radio
-                                                                                 : part.amplifier);
+    // blank the cells beyond the piece, the right edge of the inner box among them.
+    int width = static_cast<int>(text::utf8_length(piece.without_amplifier));
+    displays.push_back({.row = piece.row, .col = piece.col, .width = width, .source = [&p, piece] {
+                          return std::string(text::trim(p.EQU.AMPLIFIER).empty() ? piece.without_amplifier
+                                                                                 : piece.with_amplifier);
                         }});
   }
   return displays;
