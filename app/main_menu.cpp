@@ -10,30 +10,28 @@
 #include "maintenance/procedures.h"
 #include "reference/procedures.h"
 #include "runtime/console/console.h"
+#include "runtime/console/palette.h"
 #include "services/messages.h"
 
 namespace talvex {
 
 namespace {
 
-constexpr uint8_t kPanelAttr = 0x70;  // black on light grey
-constexpr uint8_t kLabelAttr = 0x78;  // dark grey on light grey
-constexpr uint8_t kBrightAttr = 0x7F; // white on light grey
 constexpr int kLabelCol = 7, kValueCol = 23;
 
 void draw_main_screen(console::Console& con) {
   con.frame(1, 1, 9, console::kCols, console::FrameStyle::Double);
-  con.write(1, 37, "<MNUMAIN>", engines::kTagAttr);
-  con.write(3, 33, "TALVEX MAIN MENU", engines::kTitleAttr);
-  con.blank(10, 1, 16, console::kCols, kPanelAttr);
+  con.write(1, 37, "<MNUMAIN>", console::kMenuTagAttr);
+  con.write(3, 33, "TALVEX MAIN MENU", console::kMenuTitleAttr);
+  con.blank(10, 1, 16, console::kCols, console::kPanelAttr);
   con.frame(10, 1, 16, console::kCols, console::FrameStyle::Single);
-  con.write(11, 64, "TALVEX", kBrightAttr);
-  con.write(12, 60, "Version ", kPanelAttr);
-  con.write(13, 57, "A Radio Log program", kPanelAttr);
-  con.write(14, 55, "especially designed for", kPanelAttr);
-  con.write(15, 58, "the 11 Meter Band.", kPanelAttr);
-  con.write(23, 18, "Press F1 for Help.", kLabelAttr);
-  if (!con.tells_ctrl_keys()) con.write(24, 18, console::kCtrlKeysNote, kLabelAttr);
+  con.write(11, 64, "TALVEX", console::kPanelNameAttr);
+  con.write(12, 60, "Version ", console::kPanelAttr);
+  con.write(13, 57, "A Radio Log program", console::kPanelAttr);
+  con.write(14, 55, "especially designed for", console::kPanelAttr);
+  con.write(15, 58, "the 11 Meter Band.", console::kPanelAttr);
+  con.write(23, 18, "Press F1 for Help.", console::kPanelLabelAttr);
+  if (!con.tells_ctrl_keys()) con.write(24, 18, console::kCtrlKeysNote, console::kPanelLabelAttr);
 }
 
 // The station panel: labels, and display fields over the settings and country buffers.
@@ -51,17 +49,17 @@ void add_panel(data::Program& p, console::Layout& f) {
   };
   int row = 12;
   for (const Line& line : lines) {
-    p.con.write(row, kLabelCol, line.label, kLabelAttr);
-    f.display(row++, kValueCol, *line.value, line.width).colours(kPanelAttr, kPanelAttr);
+    p.con.write(row, kLabelCol, line.label, console::kPanelLabelAttr);
+    f.display(row++, kValueCol, *line.value, line.width).colours(console::kPanelAttr, console::kPanelAttr);
   }
-  p.con.write(row, kLabelCol, "Division......:", kLabelAttr);
+  p.con.write(row, kLabelCol, "Division......:", console::kPanelLabelAttr);
   f.display(row++, kValueCol, [&p] { return engines::format_number(p.COU.DIVISION, {.digits = 3}); }, 3)
-      .colours(kPanelAttr, kPanelAttr);
-  p.con.write(row, kLabelCol, "Continent.....:", kLabelAttr);
-  f.display(row++, kValueCol, p.COU.CONTINENT, 10).colours(kPanelAttr, kPanelAttr);
-  p.con.write(row, kLabelCol, "WAZ-Zone......:", kLabelAttr);
-  f.display(row, kValueCol, p.COU.WAZ_ZONE, 10).colours(kPanelAttr, kPanelAttr);
-  f.display(12, 68, p.MEM.VERSION, 5).colours(kPanelAttr, kPanelAttr);
+      .colours(console::kPanelAttr, console::kPanelAttr);
+  p.con.write(row, kLabelCol, "Continent.....:", console::kPanelLabelAttr);
+  f.display(row++, kValueCol, p.COU.CONTINENT, 10).colours(console::kPanelAttr, console::kPanelAttr);
+  p.con.write(row, kLabelCol, "WAZ-Zone......:", console::kPanelLabelAttr);
+  f.display(row, kValueCol, p.COU.WAZ_ZONE, 10).colours(console::kPanelAttr, console::kPanelAttr);
+  f.display(12, 68, p.MEM.VERSION, 5).colours(console::kPanelAttr, console::kPanelAttr);
 }
 
 // Start-up work of the run, once the screen is open.
@@ -82,10 +80,13 @@ void look_up_country(data::Program& p) {
 }  // namespace
 
 const engines::MenuDef& MNUMAIN_MENU() {
-  static const engines::MenuDef menu{"MNUMAIN", 1, 1, console::kRows, console::kCols, "", 15,
-                                     {{"Exit", 7, 5, engines::LEAVE}, {"Logbook", 7, 24, MNULOG},
-                                      {"Log Analysis", 7, 43, TBLCOU1A},
-                                      {"Configuration", 7, 62, MNUCFG}}};
+  static const engines::MenuDef menu{.name = "MNUMAIN",
+                                     .row = 1, .col = 1, .rows = console::kRows, .cols = console::kCols,
+                                     .title = "",
+                                     .width = 15,
+                                     .items = {{"Exit", 7, 5, engines::LEAVE}, {"Logbook", 7, 24, MNULOG},
+                                               {"Log Analysis", 7, 43, TBLCOU1A},
+                                               {"Configuration", 7, 62, MNUCFG}}};
   return menu;
 }
 
@@ -105,9 +106,12 @@ void MNUMAIN(data::Program& p) {
 }
 
 const engines::MenuDef& MNUCFG_MENU() {
-  static const engines::MenuDef menu{"MNUCFG", 6, 61, 18, 18, "CONFIGURATION", 13,
-                                     {{"Geographical", 6, 3, MNUGEO}, {"Frequencies", 9, 3, MNUFRQ},
-                                      {"Defaults", 12, 3, MNUDEF}, {"Reindex", 15, 3, MNUREIDX}}};
+  static const engines::MenuDef menu{.name = "MNUCFG",
+                                     .row = 6, .col = 61, .rows = 18, .cols = 18,
+                                     .title = "CONFIGURATION",
+                                     .width = 13,
+                                     .items = {{"Geographical", 6, 3, MNUGEO}, {"Frequencies", 9, 3, MNUFRQ},
+                                               {"Defaults", 12, 3, MNUDEF}, {"Reindex", 15, 3, MNUREIDX}}};
   return menu;
 }
 

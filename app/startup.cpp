@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "runtime/console/console.h"
+#include "runtime/console/palette.h"
 #include "runtime/console/window.h"
 #include "runtime/files/error.h"
 #include "runtime/text/strings.h"
@@ -15,8 +16,6 @@ namespace talvex {
 
 namespace {
 
-constexpr uint8_t kNormal = console::attr(7, 0);   // white on black
-constexpr uint8_t kReverse = console::attr(0, 7);  // black on white
 constexpr int kProgressRow = 24, kProgressCol = 2, kProgressWidth = 78;
 constexpr size_t kPathLength = 64;
 
@@ -58,10 +57,10 @@ void progress_line(console::Console& con, std::string_view text) {
 
 void TALVEX(data::Program& p) {
   console::Console& con = p.con;
-  con.set_colour(kNormal);
+  con.set_colour(console::kPlainAttr);
   con.blank();
   {
-    console::Window screen(con, kNormal);
+    console::Window screen(con, console::kPlainAttr);
     draw_startup_screen(screen);
     con.cursor_off();
     con.set_help_file(help_file_path(installed_data_dir()));
@@ -86,12 +85,12 @@ void G_OPENFILES2(data::Program& p, files::RecordFile& file) {
     case files::NO_ERROR:
       return;
     case files::KEYS_MUST_BE_REBUILT:
-      con.set_colour(kReverse);
+      con.set_colour(console::kRebuildAttr);
       progress_line(con, "REBUILDING KEY FILES FOR " + shown);
       file.rebuild_keys();
       if (file.error_code() != files::NO_ERROR)
         stop_loop(con, "Cannot Build " + path + " - Error: " + file.error_text());
-      con.set_colour(kNormal);
+      con.set_colour(console::kPlainAttr);
       con.blank(kProgressRow, kProgressCol, 1, kProgressWidth);
       return;
     case files::NO_DATA_FILE:

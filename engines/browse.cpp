@@ -16,10 +16,14 @@ namespace {
 
 constexpr int kSearchWait = 50;  // hundredths: typing faster than this is collected into one search
 
+// The window's fields, in the order the layout numbers them: a pass-through field at the search
+// text, where Esc leaves the table; a pass-through field before the list, where Esc goes back to
+// the first and any other completion goes on into the list; the list, a point field on the bar.
+enum Field : int { kFirstField = 1, kPreListField = 2, kListField = 3 };
+
 class Browser {
  public:
   Browser(Program& p, const Table& t);
-  ~Browser() { t_.file->release_cache(t_.key); }
   void run();
 
  private:
@@ -52,11 +56,10 @@ Browser::Browser(Program& p, const Table& t)
     : p_(p), t_(t), saved_(p), window_(p.con, t.frame), layout_(window_.window(), t.frame.tag),
       page_(p, t, window_.window(), bar_) {
   window_.window().write(t.search.label.row, t.search.label.col, t.search.label.text);
-  layout_.pass(t.search.row, t.search.col);
-  layout_.pass(t.list.row, t.list.col);
-  layout_.point(t.list.row, t.list.col, t.list.rows, t.list.width, bar_);
+  layout_.pass(t.search.row, t.search.col);                                // kFirstField
+  layout_.pass(t.list.row, t.list.col);                                    // kPreListField
+  layout_.point(t.list.row, t.list.col, t.list.rows, t.list.width, bar_);  // kListField
   for (const Display& d : t.displays) layout_.display(d.row, d.col, d.source, d.width);
-  t.file->cache(t.key, 0.25);
 }
 
 // The typed text as the search field shows it: through the search picture of a numeric
@@ -105,7 +108,7 @@ void Browser::run() {
     int key = layout_.last_key();
     auto extra = std::find_if(t_.keys.begin(), t_.keys.end(), [key](const TableKey& k) { return k.key == key; });
     if (extra != t_.keys.end()) {
-      if (n == 3) page_.get_record();
+      if (n == kListField) page_.get_record();
       extra->action(p_);
       page_.same();
       // The key acted on the highlighted record: a search typed after it starts afresh, as it
@@ -114,16 +117,16 @@ void Browser::run() {
       show_search();
     } else if (key == keys::kCtrlEsc) {
       return;
-    } else if (n == 1) {
+    } else if (n == kFirstField) {
       if (key == keys::kEsc || !present_) return;
-    } else if (n == 2) {
+    } else if (n == kPreListField) {
       if (key == keys::kEsc) {
-        layout_.next_field(1);
+        layout_.next_field(kFirstField);
         search_.clear();
         show_search();
         p_.con.cursor_off();
       } else {
-        layout_.next_field(3);
+        layout_.next_field(kListField);
         search_.clear();
         search_cursor();
       }
@@ -145,7 +148,7 @@ bool Browser::list(int key) {
     }
     if (!page_.shows_any()) {
       present_ = false;
-      layout_.next_field(1);
+      layout_.next_field(kFirstField);
     }
     return true;
   }

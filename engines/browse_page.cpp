@@ -4,6 +4,7 @@
 #include "engines/browse_page.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "runtime/text/strings.h"
 #include "runtime/text/unicode.h"
@@ -87,18 +88,30 @@ PageEntry Page::entry() {
 bool Page::fill_next() {
   file_.next();
   if (file_.error_code() != 0) return false;
-  if (!in_range()) return restore_range(), false;
+  if (!in_range()) {
+    restore_range();
+    return false;
+  }
   buffer_.add(entry());
-  if (count() > t_.list.rows) buffer_.get(1), buffer_.remove();
+  if (count() > t_.list.rows) {  // the first row drops off
+    buffer_.get(1);
+    buffer_.remove();
+  }
   return true;
 }
 
 bool Page::fill_previous() {
   file_.previous();
   if (file_.error_code() != 0) return false;
-  if (!in_range()) return restore_range(), false;
+  if (!in_range()) {
+    restore_range();
+    return false;
+  }
   buffer_.add(entry(), 1);
-  if (count() > t_.list.rows) buffer_.get(t_.list.rows + 1), buffer_.remove();
+  if (count() > t_.list.rows) {  // the last row drops off
+    buffer_.get(t_.list.rows + 1);
+    buffer_.remove();
+  }
   return true;
 }
 
@@ -174,7 +187,10 @@ bool Page::step(bool forward) {
   bool full = count() == t_.list.rows;
   bool added = forward ? set_next() && fill_next() : set_previous() && fill_previous();
   if (!added) return false;
-  if (!full) return show(), true;
+  if (!full) {
+    show();
+    return true;
+  }
   window_.console().scroll(window_.row() + t_.list.row - 1, window_.col() + t_.list.col - 1, t_.list.rows,
                            t_.list.width, forward ? 1 : -1);
   show_row(forward ? t_.list.rows : 1, buffer_.get(forward ? count() : 1)->row);
@@ -223,6 +239,7 @@ void Page::show() {
   target = 0;
   file_.clear();
   restore_range();
+  assert(count() <= t_.list.rows);
 }
 
 }  // namespace talvex::engines

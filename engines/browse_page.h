@@ -21,6 +21,30 @@ struct PageEntry {
   std::vector<KeyValue> key;
 };
 
+// What holds after every operation below (N = the table's list.rows):
+//
+// - Rows. Entries 1..count() are consecutive entries of the table's key, in key order, each with
+//   its record number, key components and row text as read; count() <= N. With a range, every
+//   entry's first component is the range value. A page built from the file as it stands holds
+//   min(N, entries in the range): first() and last() fill from an end, next_page() from a full
+//   page scrolls and stays full, and one from an empty page (find, same, search) that runs out
+//   before N rows shows the last page instead, so a part page means the range has no more.
+//   The page goes stale when the file changes beneath it; the table rebuilds it (find, same)
+//   after every call that may write.
+// - Screen. After each operation that shows the page, list row i shows entry i and the rows
+//   after count() are blank: show() draws them all; step() on a full page scrolls the list and
+//   draws the one new row.
+// - Bar. bar (1..N) is the list field's variable: first() puts it on row 1; show() moves it to
+//   the entry whose record number is target, if the page holds it, and leaves it alone otherwise
+//   (last and step keep it; the point field may have it on a blank row, which get_record()
+//   refuses). target is 0 after every show.
+// - Edges and position. Each fill starts from a position set just before it: the start or end of
+//   the key or range (position_end), just after the last entry (set_next) or just before the
+//   first (set_previous), or at an entry (position_at, find, search). A fill stops at the end of
+//   the key or at the first record outside the range. After an operation that shows the page
+//   the record buffer is cleared and, with a range, holds the range value again; the file's
+//   position is not used afterwards: the next operation sets its own. get_record() leaves the
+//   record under the bar in the buffer.
 class Page {
  public:
   // bar is the list field's variable, the bar row 1..N.

@@ -2,6 +2,7 @@
 #include "engines/menu.h"
 
 #include "runtime/console/keys.h"
+#include "runtime/console/palette.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::engines {
@@ -14,9 +15,9 @@ constexpr int kFirstField = 1, kPreMenuField = 2, kMenuField = 3;
 void draw_frame(console::Window& w, const MenuDef& menu) {
   w.frame(console::FrameStyle::Double);
   std::string tag = "<" + menu.name + ">";
-  w.write(1, centred_col(w.cols(), tag), tag, kTagAttr);
+  w.write(1, centred_col(w.cols(), tag), tag, console::kMenuTagAttr);
   if (!menu.title.empty())
-    w.write(2, 2, text::centre(menu.title, static_cast<size_t>(w.cols() - 2)), kTitleAttr);
+    w.write(2, 2, text::centre(menu.title, static_cast<size_t>(w.cols() - 2)), console::kMenuTitleAttr);
 }
 
 }  // namespace
@@ -24,14 +25,14 @@ void draw_frame(console::Window& w, const MenuDef& menu) {
 std::string cell_text(const MenuEntry& item, int width) { return text::centre(item.text, static_cast<size_t>(width)); }
 
 void run_menu(data::Program& p, const MenuDef& menu, const MenuHooks& hooks) {
-  console::Window w(p.con, menu.row, menu.col, menu.rows, menu.cols, kMenuAttr);
+  console::Window w(p.con, menu.row, menu.col, menu.rows, menu.cols, console::kMenuAttr);
   console::Layout f(w, menu.name);
   std::vector<console::MenuItem> cells;
   for (const MenuEntry& item : menu.items) cells.push_back({cell_text(item, menu.width), item.row, item.col});
   std::string value = text::fit("", 32);  // blank: the first item is highlighted
   f.pass();
   f.pass();
-  f.menu(value, std::move(cells), menu.width).colours(kMenuAttr, kHighlightAttr);
+  f.menu(value, std::move(cells), menu.width).colours(console::kMenuAttr, console::kMenuBarAttr);
   p.con.cursor_off();
   if (!hooks.setup) draw_frame(w, menu);
   f.show_all();

@@ -46,11 +46,6 @@ struct MenuHooks {
   std::function<void(console::Layout&)> each_pass;
 };
 
-inline constexpr uint8_t kMenuAttr = 0x3F;       // window and items: bright white on cyan
-inline constexpr uint8_t kHighlightAttr = 0x5E;  // yellow on magenta
-inline constexpr uint8_t kTitleAttr = 0x3E;      // yellow on cyan
-inline constexpr uint8_t kTagAttr = 0x3B;        // light cyan on cyan
-
 // Runs the menu until the operator leaves it.
 void run_menu(data::Program& p, const MenuDef& menu, const MenuHooks& hooks = {});
 

@@ -12,6 +12,7 @@
 #include "data/program.h"
 #include "runtime/console/console.h"
 #include "runtime/console/layout.h"
+#include "runtime/console/palette.h"
 #include "runtime/console/window.h"
 
 namespace talvex::engines {
@@ -24,7 +25,7 @@ using Procedure = std::function<void(Program&)>;
 // A window's place on the screen (1-based) and its base colour.
 struct Place {
   int row = 1, col = 1, rows = 25, cols = 80;
-  uint8_t attr = 0x07;
+  uint8_t attr = console::kPlainAttr;
 };
 
 // A fixed text, written once when the window opens (labels, column titles, rules, key help).

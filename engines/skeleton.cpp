@@ -33,7 +33,8 @@ Form form(std::string tag, std::string title, files::RecordFile& file, std::stri
   f.frame.title = std::move(title);
   int inner = place.window.cols - 4;
   int footer_row = place.footer.row;
-  f.frame.boxes = {{2, 3, 4, inner}, {6, 3, footer_row - 7, inner}};
+  f.frame.boxes = {{.row = 2, .col = 3, .rows = 4, .cols = inner},
+                   {.row = 6, .col = 3, .rows = footer_row - 7, .cols = inner}};
   f.frame.texts = {place.footer};
   f.file = &file;
   f.message_row = 4;

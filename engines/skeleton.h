@@ -3,19 +3,15 @@
 // title box, field box, footer and write-failure texts. Each screen gives its own footer and key
 // help; the skeleton only puts them in place.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engines/form.h"
 #include "engines/screen.h"
+#include "runtime/console/palette.h"
 
 namespace talvex::engines {
-
-inline constexpr uint8_t kTableAttr = 0x3B;     // light cyan on cyan: the reference tables
-inline constexpr uint8_t kLogTableAttr = 0x3F;  // bright white on cyan: the logbook tables
-inline constexpr uint8_t kFormAttr = 0x5F;      // bright white on magenta: every update form
 
 // A column title on row 7 with a rule of width columns under it on row 8, from rule_col (0: the
 // title's column; a title may start a column early, " Date" over a date).

@@ -3,6 +3,7 @@
 #include "exchange/import.h"
 
 #include <map>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -248,9 +249,10 @@ class Importer {
 // and the import ends there. A dry run writes nothing and so opens no batch.
 ImportResult import_adif(data::DataFiles& files, Input& input, const ImportOptions& options) {
   auto log_error = [&files] { return files.LOG.path() + ": " + files.LOG.error_text(); };
+  std::optional<files::Transaction> batch;
   if (!options.dry_run) {
-    files.LOG.begin();
-    if (files.LOG.error_code() != 0) return {log_error(), {}};
+    batch.emplace(files.LOG);
+    if (!batch->begun()) return {log_error(), {}};
   }
   Importer importer(files, options);
   InputWindow in(input);
@@ -259,15 +261,8 @@ ImportResult import_adif(data::DataFiles& files, Input& input, const ImportOptio
   // A file not read to its end says why, though what was read of it may not be ADIF.
   if (error.empty() && !parsed.error.empty()) error = parsed.error;
   if (error.empty() && !parsed.adif) error = "not an ADIF file";
-  if (!options.dry_run) {
-    if (!error.empty()) {
-      files.LOG.rollback();
-    } else {
-      files.LOG.commit();
-      if (files.LOG.error_code() != 0) error = log_error();
-    }
-  }
-  return {error, error.empty() ? std::move(importer.summary()) : ImportSummary{}};
+  if (batch && error.empty() && !batch->commit()) error = log_error();
+  return {error, error.empty() ? std::move(importer.summary()) : ImportSummary{}};  // unwritten: rolled back
 }
 
 std::string summary_text(const ImportSummary& s, bool dry_run) {

@@ -185,12 +185,16 @@ bool confirm_not_logged_twice(FormRun& run) {
 engines::Form entry_form(data::Program& p) {
   using engines::choice_field, engines::date_field, engines::number_field, engines::string_field,
       engines::time_field;
-  engines::Form f = engines::form("UPDLOG", "UPDATE LOGBOOK", p.LOG, "LOGBOOK",
-                                    {{1, 1, 25, 80, engines::kFormAttr}, 26, {23, 7, kFooter}, 78});
+  engines::Form f = engines::form(
+      "UPDLOG", "UPDATE LOGBOOK", p.LOG, "LOGBOOK",
+      {.window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = console::kFormAttr},
+       .message_col = 26,
+       .footer = {.row = 23, .col = 7, .text = kFooter},
+       .end_col = 78});
   f.frame.tag_col = 37;
   // The boxes reach one column further than the skeleton's, so that their right border stands
   // beyond the last and delete-confirmation fields in column 78.
-  f.frame.boxes = {{2, 2, 4, 78}, {6, 2, 16, 78}};
+  f.frame.boxes = {{.row = 2, .col = 2, .rows = 4, .cols = 78}, {.row = 6, .col = 2, .rows = 16, .cols = 78}};
   for (engines::Text t : std::initializer_list<engines::Text>{
            {7, 61, "z"}, {7, 74, "z"}, {12, 58, "WAZ-Zone:"}, {13, 4, "Continent:"}, {19, 71, "Memo:"}})
     f.frame.texts.push_back(t);
@@ -258,12 +262,12 @@ engines::Form entry_form(data::Program& p) {
           .help("LOGQSLTE"),
   };
   f.displays = {
-      {12, 68, 10, [&p] { return p.COU.WAZ_ZONE; }},
-      {13, 15, 10, [&p] { return p.COU.CONTINENT; }},
-      {13, 39, 39, [&p] { return std::string(text::slice(p.IOT.GROUP, 0, 39)); }},
-      {15, 43, 25, [&p] { return p.FRQ.REMARK; }},
-      {18, 19, 59, [&p] { return logbook::equipment_summary(p.EQU); }},
-      {19, 77, 1, [&p] { return std::string(blank(p.LOG.MEMO) ? " " : "√"); }},
+      {.row = 12, .col = 68, .width = 10, .source = [&p] { return p.COU.WAZ_ZONE; }},
+      {.row = 13, .col = 15, .width = 10, .source = [&p] { return p.COU.CONTINENT; }},
+      {.row = 13, .col = 39, .width = 39, .source = [&p] { return std::string(text::slice(p.IOT.GROUP, 0, 39)); }},
+      {.row = 15, .col = 43, .width = 25, .source = [&p] { return p.FRQ.REMARK; }},
+      {.row = 18, .col = 19, .width = 59, .source = [&p] { return logbook::equipment_summary(p.EQU); }},
+      {.row = 19, .col = 77, .width = 1, .source = [&p] { return std::string(blank(p.LOG.MEMO) ? " " : "√"); }},
   };
   f.refresh = [](FormRun& run) { logbook::refresh_frequency(run.p); };
   f.keys = {{keys::F(2), [](FormRun& run) {

@@ -7,13 +7,13 @@
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
 #include "runtime/console/layout.h"
+#include "runtime/console/palette.h"
 #include "runtime/console/window.h"
 
 namespace talvex {
 namespace {
 
 // The window has no frame and covers fields of the form: a colour of its own sets it apart.
-constexpr uint8_t kMemoAttr = 0x1F;  // bright white on blue
 constexpr int kVisibleLines = 5;
 
 enum Field : int { FIRST = 1, TEXT = 2, END = 3 };
@@ -35,7 +35,7 @@ void draw(console::Window& w) {
 }  // namespace
 
 void UPDLOG_M(data::Program& p) {
-  console::Window w(p.con, 15, 4, 6, 74, kMemoAttr);
+  console::Window w(p.con, 15, 4, 6, 74, console::kMemoAttr);
   p.con.cursor_off();
   draw(w);
   console::Layout layout(w, "UPDLOG_M");

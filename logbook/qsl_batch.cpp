@@ -50,25 +50,23 @@ bool read_contact(data::LogFile& log, int32_t id) {
 void stamp_sent(data::Program& p, const std::vector<int32_t>& printed) {
   data::LogFile& log = p.LOG;
   const int32_t today = p.con.today();
-  log.begin();
-  bool ok = log.error_code() == 0;
-  for (size_t i = 0; ok && i < printed.size(); ++i) {
-    if (!read_contact(log, printed[i])) {
-      ok = log.error_code() == files::RECORD_NOT_FOUND;
-      continue;
+  std::string error;
+  {
+    files::Transaction batch(log);
+    bool ok = batch.begun();
+    for (size_t i = 0; ok && i < printed.size(); ++i) {
+      if (!read_contact(log, printed[i])) {
+        ok = log.error_code() == files::RECORD_NOT_FOUND;
+        continue;
+      }
+      if (!due(log)) continue;
+      log.TX_QSL = today;
+      log.put();
+      ok = log.error_code() == 0;
     }
-    if (!due(log)) continue;
-    log.TX_QSL = today;
-    log.put();
-    ok = log.error_code() == 0;
-  }
-  if (ok) {
-    log.commit();
-    ok = log.error_code() == 0;
-  }
-  if (ok) return;
-  std::string error = p.FILES.error_text();
-  log.rollback();
+    if (ok && batch.commit()) return;
+    error = p.FILES.error_text();
+  }  // rolled back before the dialog, which waits for the operator
   p.con.stop_dialog(engines::failure_text(error, "Ved endring i LOGBOOK"));
 }
 

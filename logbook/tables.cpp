@@ -48,7 +48,7 @@ std::vector<engines::Text> key_help(bool view_only) {
 // date and time share one rule.
 engines::Frame logbook_frame(LogOrder order) {
   const Order& o = order_of(order);
-  return engines::table_frame(o.tag, {1, 1, 25, 80, engines::kLogTableAttr}, 37,
+  return engines::table_frame(o.tag, {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = console::kLogTableAttr}, 37,
                               std::string("LOGBOOK TABLE ") + o.sorted,
                               {{3, "QSO Id", 7},
                                {10, " Date  Time", 10, 11},

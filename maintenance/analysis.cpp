@@ -20,6 +20,7 @@
 #include "maintenance/procedures.h"
 #include "reference/country_row.h"
 #include "runtime/console/keys.h"
+#include "runtime/console/palette.h"
 #include "runtime/console/window.h"
 #include "runtime/text/strings.h"
 #include "services/messages.h"
@@ -99,7 +100,7 @@ class Tally {
 // the terminal only when kRefresh hundredths have passed, looked at every kStride records.
 class Progress {
  public:
-  explicit Progress(console::Console& con) : con_(con), window_(con, 11, 14, 4, 55, 0x4C) {
+  explicit Progress(console::Console& con) : con_(con), window_(con, 11, 14, 4, 55, console::kBusyAttr) {
     window_.frame(1, 1, 3, 54, console::FrameStyle::Single);
     con_.cursor_off();
   }
@@ -211,14 +212,10 @@ bool Analysis::rewrite_countries() {
 void Analysis::run() {
   bool done = read_countries() && count_logbook();
   if (done) {
-    p_.COU.begin();
-    done = p_.COU.error_code() == 0 ? rewrite_countries() : failed(kCountryWriteFailure);
-    if (done) {
-      p_.COU.commit();
-      done = p_.COU.error_code() == 0 || failed(kCountryWriteFailure);
-    }
-    if (!done) p_.COU.rollback();
-  }
+    files::Transaction batch(p_.COU);
+    done = batch.begun() ? rewrite_countries() : failed(kCountryWriteFailure);
+    if (done) done = batch.commit() || failed(kCountryWriteFailure);
+  }  // a batch not written is rolled back here, the failure's text kept
   progress_.close();
   if (done) return;
   compute_totals(p_);  // of the counters as they stand again
@@ -233,7 +230,8 @@ engines::Frame statistics_frame() {
   std::vector<engines::Column> columns = reference::country_columns();
   columns.insert(columns.end(), {{56, "Wkd-QSO", 7}, {64, "Cnf-QSO", 7}});
   engines::Frame f = engines::table_frame(
-      "TBLCOU1A", {2, 4, 23, 74, engines::kTableAttr}, 0, "COUNTRY TABLE (Sorted by Country)", columns,
+      "TBLCOU1A", {.row = 2, .col = 4, .rows = 23, .cols = 74, .attr = console::kTableAttr}, 0,
+      "COUNTRY TABLE (Sorted by Country)", columns,
       {{19, 23, "PgUp, PgDn, Home, End, ↑, ↓"},
        {20, 9, "F1 = Help, F2 = Analyze logbook, Enter = QSO pro Country."}});
   f.texts.push_back({15, 4, engines::dotted("QSO's worked/confirmed", 4, 54)});
@@ -261,10 +259,10 @@ engines::Table statistics_table(data::Program& p) {
   t.numbering = engines::Table::Numbering{p.COU.ID_KY, p.COU.ID};
   t.keys = {{keys::F(2), ANALYZE}};
   const data::Totals& sum = p.MEM.TOTALS;
-  t.displays = {{15, 56, 7, [&sum] { return count_text(sum.TOT_WORKED_QSOS); }},
-                {15, 64, 7, [&sum] { return count_text(sum.TOT_CONFIRMED_QSOS); }},
-                {16, 56, 7, [&sum] { return count_text(sum.TOT_WORKED); }},
-                {16, 64, 7, [&sum] { return count_text(sum.TOT_CONFIRMED); }}};
+  t.displays = {{.row = 15, .col = 56, .width = 7, .source = [&sum] { return count_text(sum.TOT_WORKED_QSOS); }},
+                {.row = 15, .col = 64, .width = 7, .source = [&sum] { return count_text(sum.TOT_CONFIRMED_QSOS); }},
+                {.row = 16, .col = 56, .width = 7, .source = [&sum] { return count_text(sum.TOT_WORKED); }},
+                {.row = 16, .col = 64, .width = 7, .source = [&sum] { return count_text(sum.TOT_CONFIRMED); }}};
   t.on_open = compute_totals;
   return t;
 }

@@ -6,6 +6,7 @@
 #include "engines/failure.h"
 #include "maintenance/procedures.h"
 #include "runtime/console/console.h"
+#include "runtime/console/palette.h"
 #include "runtime/console/window.h"
 #include "runtime/text/strings.h"
 #include "services/messages.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int kRow = 11, kCol = 23, kRows = 4, kCols = 37;
 constexpr int kFrameRows = 3, kFrameCols = 36, kFieldRow = 2, kFieldCol = 3, kFieldWidth = 32;
-constexpr uint8_t kWindowAttr = 0x4C;  // light red on red
-constexpr uint8_t kFieldAttr = 0x4E;   // yellow on red
 
 // The message of each menu choice, in the menu's order.
 constexpr std::array<const char*, 6> kMessages = {
@@ -38,12 +37,12 @@ void REINDEX(data::Program& p) {
   const int choice = p.con.chosen();
   files::RecordFile* file = chosen_file(p, choice);
   MORSE(p, "R");
-  console::Window window(p.con, kRow, kCol, kRows, kCols, kWindowAttr);
+  console::Window window(p.con, kRow, kCol, kRows, kCols, console::kBusyAttr);
   window.frame(1, 1, kFrameRows, kFrameCols, console::FrameStyle::Single);
   p.con.cursor_off();
   if (file) {
     window.write(kFieldRow, kFieldCol, text::centre(kMessages[static_cast<size_t>(choice - 1)], kFieldWidth),
-                 kFieldAttr);
+                 console::kBusyTextAttr);
     p.con.present();  // the pack gives the keyboard no wait, so nothing else would show it
     file->pack();
   }

@@ -131,8 +131,12 @@ void RPTLOG(data::Program& p) {
 }
 
 void UPDRPTLOG(data::Program& p) {
-  engines::Form f = engines::form("UPDRPTLOG", "PRINT LOGBOOK", p.LOG, "LOGBOOK",
-                                  {{6, 18, 16, 47, engines::kFormAttr}, 10, {13, 5, engines::kFormFooter}, 43});
+  engines::Form f = engines::form(
+      "UPDRPTLOG", "PRINT LOGBOOK", p.LOG, "LOGBOOK",
+      {.window = {.row = 6, .col = 18, .rows = 16, .cols = 47, .attr = console::kFormAttr},
+       .message_col = 10,
+       .footer = {.row = 13, .col = 5, .text = engines::kFormFooter},
+       .end_col = 43});
   f.file = nullptr;
   f.fields = {
       engines::date_field(7, 25, p.MEM.FROM_DATE).label(7, 14, "From date:").help("MEMLODAT"),

@@ -4,10 +4,13 @@
 namespace talvex {
 
 const engines::MenuDef& MNURPT_MENU() {
-  static const engines::MenuDef menu{"MNURPT", 20, 2, 5, 78, "", 12,
-                                     {{"Full QSL", 3, 4, RPTQSL}, {"QSL Label", 3, 19, RPTLBL},
-                                      {"QSL Memo", 3, 34, RPTMEM}, {"Envelope", 3, 49, RPTENV},
-                                      {"Logbook", 3, 64, UPDRPTLOG}}};
+  static const engines::MenuDef menu{.name = "MNURPT",
+                                     .row = 20, .col = 2, .rows = 5, .cols = 78,
+                                     .title = "",
+                                     .width = 12,
+                                     .items = {{"Full QSL", 3, 4, RPTQSL}, {"QSL Label", 3, 19, RPTLBL},
+                                               {"QSL Memo", 3, 34, RPTMEM}, {"Envelope", 3, 49, RPTENV},
+                                               {"Logbook", 3, 64, UPDRPTLOG}}};
   return menu;
 }
 

@@ -30,7 +30,8 @@ enum class Order { ByCountry, ByDivision };
 engines::Frame country_frame(Order order) {
   bool by_name = order == Order::ByCountry;
   return engines::table_frame(
-      by_name ? "TBLCOU1" : "TBLCOU2", {4, 12, 20, 58, engines::kTableAttr}, 25,
+      by_name ? "TBLCOU1" : "TBLCOU2", 
+      {.row = 4, .col = 12, .rows = 20, .cols = 58, .attr = console::kTableAttr}, 25,
       by_name ? "COUNTRY TABLE (Sorted by Country)" : "COUNTRY TABLE (Sorted by Division)",
       reference::country_columns(), reference::key_help(16, 9, 10, true));
 }
@@ -43,13 +44,17 @@ engines::Table country_table(data::Program& p, Order order) {
   if (by_name) {
     t.key = p.COU.COUNTRY_KY;
     t.components = {&p.COU.COUNTRY};
-    t.search = {{6, 4, "Search by Country:"}, 6, 23, 25};
+    t.search = {.label = {6, 4, "Search by Country:"}, .row = 6, .col = 23, .length = 25};
   } else {
     t.key = p.COU.DIVISION_KY;
     t.components = {&p.COU.DIVISION};
-    t.search = {{6, 4, "Search by Division:"}, 6, 24, 3, console::NumberPicture{.digits = 3}};
+    t.search = {.label = {6, 4, "Search by Division:"},
+                .row = 6,
+                .col = 24,
+                .length = 3,
+                .picture = console::NumberPicture{.digits = 3}};
   }
-  t.list = {9, 4, 5, 52};
+  t.list = {.row = 9, .col = 4, .rows = 5, .width = 52};
   t.row = [&p] { return reference::country_row(p.COU, 52).str(); };
   t.update = UPDCOU;
   t.numbering = engines::Table::Numbering{p.COU.ID_KY, p.COU.ID};
@@ -63,8 +68,12 @@ void TBLCOU1(data::Program& p) { engines::run_table(p, country_table(p, Order::B
 void TBLCOU2(data::Program& p) { engines::run_table(p, country_table(p, Order::ByDivision)); }
 
 void UPDCOU(data::Program& p) {
-  engines::Form f = engines::form("UPDCOU", "UPDATE COUNTRY", p.COU, "COUNTRY",
-                                    {{3, 17, 21, 49, engines::kFormAttr}, 10, {18, 6, engines::kFormFooter}, 5});
+  engines::Form f = engines::form(
+      "UPDCOU", "UPDATE COUNTRY", p.COU, "COUNTRY",
+      {.window = {.row = 3, .col = 17, .rows = 21, .cols = 49, .attr = console::kFormAttr},
+       .message_col = 10,
+       .footer = {.row = 18, .col = 6, .text = engines::kFormFooter},
+       .end_col = 5});
   auto label = [](std::string_view text) { return engines::dotted(text, 5, 18); };
   f.fields = {
       engines::string_field(8, 20, p.COU.COUNTRY, 25)

@@ -18,7 +18,8 @@ std::string first15(const std::string& s) { return std::string(text::slice(s, 0,
 
 engines::Table equipment_table(data::Program& p) {
   engines::Table t;
-  t.frame = engines::table_frame("TBLEQU", {3, 1, 21, 80, engines::kTableAttr}, 0,
+  t.frame = engines::table_frame("TBLEQU",
+                                 {.row = 3, .col = 1, .rows = 21, .cols = 80, .attr = console::kTableAttr}, 0,
                                    "EQUIPMENT TABLE (Sorted by Id)",
                                    {{5, "Id", 2},
                                     {8, "Radio", 15},
@@ -30,8 +31,8 @@ engines::Table equipment_table(data::Program& p) {
   t.file = &p.EQU;
   t.key = p.EQU.ID_KY;
   t.components = {&p.EQU.ID};
-  t.search = {{6, 5, "Search by Id:"}, 6, 19, 2, kId};
-  t.list = {9, 5, 6, 71};
+  t.search = {.label = {6, 5, "Search by Id:"}, .row = 6, .col = 19, .length = 2, .picture = kId};
+  t.list = {.row = 9, .col = 5, .rows = 6, .width = 71};
   t.row = [&p] {
     return engines::RowText(5, 71)
         .put(5, engines::format_number(p.EQU.ID, kId))
@@ -47,29 +48,31 @@ engines::Table equipment_table(data::Program& p) {
   return t;
 }
 
-// The parts of the diagram that change: each shows one text without an amplifier, the other
-// with one.
+// The output diagram beside the fields: a line from the set's last stage (the radio on row 10,
+// or the amplifier on row 13) down to the output watts on row 15, whose label names that stage.
+// The fixed end of the line (rows 14 and 15) is in the form's texts; these are the pieces that
+// change, each a display of the text without an amplifier and the text with one.
 std::vector<engines::Display> output_diagram(data::Program& p) {
-  struct Part {
+  struct DiagramPiece {
     int row, col;
-    const char* radio;
-    const char* amplifier;
+    const char* without_amplifier;
+    const char* with_amplifier;
   };
-  static constexpr Part kParts[] = {
-      {10, 44, ">─┐", "   "},
-      {11, 46, "│", " "},
-      {12, 46, "│", " "},
-      {13, 44, "  │", ">─┐"},
-      {15, 5, "Radio Output....", "Amplifier Output"},
+  static constexpr DiagramPiece kPieces[] = {
+      {10, 44, ">─┐", "   "},                           // the line leaving the radio
+      {11, 46, "│", " "},                               // down past the microphone...
+      {12, 46, "│", " "},                               // ...and the blank row
+      {13, 44, "  │", ">─┐"},                           // past the amplifier, or leaving it
+      {15, 5, "Radio Output....", "Amplifier Output"},  // the label of the watts
   };
   std::vector<engines::Display> displays;
-  for (const Part& part : kParts) {
+  for (const DiagramPiece& piece : kPieces) {
     // By characters: the line characters take three bytes each, and a width in bytes would
-    // blank the cells beyond the part, the right edge of the inner box among them.
-    int width = static_cast<int>(text::utf8_length(part.radio));
-    displays.push_back({part.row, part.col, width, [&p, part] {
-                          return std::string(text::trim(p.EQU.AMPLIFIER).empty() ? part.radio
-                                                                                 : part.amplifier);
+    // blank the cells beyond the piece, the right edge of the inner box among them.
+    int width = static_cast<int>(text::utf8_length(piece.without_amplifier));
+    displays.push_back({.row = piece.row, .col = piece.col, .width = width, .source = [&p, piece] {
+                          return std::string(text::trim(p.EQU.AMPLIFIER).empty() ? piece.without_amplifier
+                                                                                 : piece.with_amplifier);
                         }});
   }
   return displays;
@@ -92,8 +95,12 @@ void propose_free_number(engines::FormRun& run) {
 void TBLEQU(data::Program& p) { engines::run_table(p, equipment_table(p)); }
 
 void UPDEQU(data::Program& p) {
-  engines::Form f = engines::form("UPDEQU", "UPDATE EQUIPMENT", p.EQU, "EQUIPMNT",
-                                    {{2, 16, 24, 51, engines::kFormAttr}, 11, {21, 7, engines::kFormFooter}, 5});
+  engines::Form f = engines::form(
+      "UPDEQU", "UPDATE EQUIPMENT", p.EQU, "EQUIPMNT",
+      {.window = {.row = 2, .col = 16, .rows = 24, .cols = 51, .attr = console::kFormAttr},
+       .message_col = 11,
+       .footer = {.row = 21, .col = 7, .text = engines::kFormFooter},
+       .end_col = 5});
   // The colon of the calculated label, the watts and the fixed end of the diagram.
   for (engines::Text t :
        std::initializer_list<engines::Text>{{15, 21, ":"},

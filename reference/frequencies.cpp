@@ -16,7 +16,8 @@ enum class Order { ByFrequency, ByChannel };
 engines::Frame frequency_frame(Order order) {
   bool by_frequency = order == Order::ByFrequency;
   return engines::table_frame(
-      by_frequency ? "TBLFRQ1" : "TBLFRQ2", {4, 16, 20, 51, engines::kTableAttr}, 22,
+      by_frequency ? "TBLFRQ1" : "TBLFRQ2", 
+      {.row = 4, .col = 16, .rows = 20, .cols = 51, .attr = console::kTableAttr}, 22,
       by_frequency ? "FREQUENCY TABLE (Sorted by Frequency)" : "FREQUENCY TABLE (Sorted by Channel)",
       {{7, "Freq.", 6}, {14, "Ch.", 5}, {20, "Remarks", 25}}, reference::key_help(16, 6, 13));
 }
@@ -29,13 +30,13 @@ engines::Table frequency_table(data::Program& p, Order order) {
   if (by_frequency) {
     t.key = p.FRQ.FREQUENCY_KY;
     t.components = {&p.FRQ.FREQUENCY};
-    t.search = {{6, 7, "Search by Frequency:"}, 6, 28, 6, kFrequency};
+    t.search = {.label = {6, 7, "Search by Frequency:"}, .row = 6, .col = 28, .length = 6, .picture = kFrequency};
   } else {
     t.key = p.FRQ.CHANNEL_KY;
     t.components = {&p.FRQ.CHANNEL, &p.FRQ.A};
-    t.search = {{6, 7, "Search by Channel:"}, 6, 26, 4, kChannel};
+    t.search = {.label = {6, 7, "Search by Channel:"}, .row = 6, .col = 26, .length = 4, .picture = kChannel};
   }
-  t.list = {9, 7, 5, 38};
+  t.list = {.row = 9, .col = 7, .rows = 5, .width = 38};
   t.row = [&p] {
     return engines::RowText(7, 38)
         .put(7, engines::format_number(p.FRQ.FREQUENCY, kFrequency))
@@ -55,8 +56,12 @@ void TBLFRQ1(data::Program& p) { engines::run_table(p, frequency_table(p, Order:
 void TBLFRQ2(data::Program& p) { engines::run_table(p, frequency_table(p, Order::ByChannel)); }
 
 void UPDFRQ(data::Program& p) {
-  engines::Form f = engines::form("UPDFRQ", "UPDATE FREQUENCY", p.FRQ, "FREQUENC",
-                                    {{4, 18, 19, 47, engines::kFormAttr}, 9, {16, 5, engines::kFormFooter}, 6});
+  engines::Form f = engines::form(
+      "UPDFRQ", "UPDATE FREQUENCY", p.FRQ, "FREQUENC",
+      {.window = {.row = 4, .col = 18, .rows = 19, .cols = 47, .attr = console::kFormAttr},
+       .message_col = 9,
+       .footer = {.row = 16, .col = 5, .text = engines::kFormFooter},
+       .end_col = 6});
   auto label = [](std::string_view text) { return engines::dotted(text, 6, 15); };
   f.fields = {
       engines::frequency_field(8, 17, p.FRQ.FREQUENCY, kFrequency)

@@ -12,7 +12,8 @@ enum class Order { ById, ByGroup };
 
 engines::Frame iota_frame(Order order) {
   bool by_id = order == Order::ById;
-  return engines::table_frame(by_id ? "TBLIOT1" : "TBLIOT2", {1, 1, 25, 80, engines::kTableAttr}, 37,
+  return engines::table_frame(by_id ? "TBLIOT1" : "TBLIOT2",
+                              {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = console::kTableAttr}, 37,
                               by_id ? "IOTA TABLE (Sorted by Id)" : "IOTA TABLE (Sorted by Group)",
                               {{4, "Id", 6}, {11, "Group", 67}}, reference::key_help(22, 21, 27));
 }
@@ -25,13 +26,13 @@ engines::Table iota_table(data::Program& p, Order order) {
   if (by_id) {
     t.key = p.IOT.ID_KY;
     t.components = {&p.IOT.ID};
-    t.search = {{6, 4, "Search by Id:"}, 6, 18, 6};
+    t.search = {.label = {6, 4, "Search by Id:"}, .row = 6, .col = 18, .length = 6};
   } else {
     t.key = p.IOT.GROUP_KY;
     t.components = {&p.IOT.GROUP};
-    t.search = {{6, 4, "Group:"}, 6, 11, 67};
+    t.search = {.label = {6, 4, "Group:"}, .row = 6, .col = 11, .length = 67};
   }
-  t.list = {9, 4, 11, 74};
+  t.list = {.row = 9, .col = 4, .rows = 11, .width = 74};
   t.row = [&p] { return engines::RowText(4, 74).put(4, p.IOT.ID).put(11, p.IOT.GROUP).str(); };
   t.update = UPDIOT;
   return t;
@@ -44,8 +45,12 @@ void TBLIOT1(data::Program& p) { engines::run_table(p, iota_table(p, Order::ById
 void TBLIOT2(data::Program& p) { engines::run_table(p, iota_table(p, Order::ByGroup)); }
 
 void UPDIOT(data::Program& p) {
-  engines::Form f = engines::form("UPDIOT", "UPDATE IOTA", p.IOT, "IOTA",
-                                    {{5, 1, 17, 80, engines::kFormAttr}, 26, {14, 22, engines::kFormFooter}, 4});
+  engines::Form f = engines::form(
+      "UPDIOT", "UPDATE IOTA", p.IOT, "IOTA",
+      {.window = {.row = 5, .col = 1, .rows = 17, .cols = 80, .attr = console::kFormAttr},
+       .message_col = 26,
+       .footer = {.row = 14, .col = 22, .text = engines::kFormFooter},
+       .end_col = 4});
   f.fields = {
       engines::string_field(8, 11, p.IOT.ID, 6)
           .label(8, 4, engines::dotted("Id", 4, 9))

@@ -4,33 +4,48 @@
 namespace talvex {
 
 const engines::MenuDef& MNUGEO_MENU() {
-  static const engines::MenuDef menu{"MNUGEO", 10, 46, 10, 31, "GEOGRAPHICAL", 13,
-                                     {{"Countries", 4, 3, MNUCOU}, {"IOTA", 7, 3, MNUIOT}}};
+  static const engines::MenuDef menu{.name = "MNUGEO",
+                                     .row = 10, .col = 46, .rows = 10, .cols = 31,
+                                     .title = "GEOGRAPHICAL",
+                                     .width = 13,
+                                     .items = {{"Countries", 4, 3, MNUCOU}, {"IOTA", 7, 3, MNUIOT}}};
   return menu;
 }
 
 const engines::MenuDef& MNUCOU_MENU() {
-  static const engines::MenuDef menu{"MNUCOU", 12, 31, 10, 31, "COUNTRIES", 13,
-                                     {{"By Country", 4, 3, TBLCOU1}, {"By Division", 7, 3, TBLCOU2}}};
+  static const engines::MenuDef menu{.name = "MNUCOU",
+                                     .row = 12, .col = 31, .rows = 10, .cols = 31,
+                                     .title = "COUNTRIES",
+                                     .width = 13,
+                                     .items = {{"By Country", 4, 3, TBLCOU1}, {"By Division", 7, 3, TBLCOU2}}};
   return menu;
 }
 
 const engines::MenuDef& MNUIOT_MENU() {
-  static const engines::MenuDef menu{"MNUIOT", 15, 31, 10, 31, "IOTA", 13,
-                                     {{"By Id", 4, 3, TBLIOT1}, {"By Group", 7, 3, TBLIOT2}}};
+  static const engines::MenuDef menu{.name = "MNUIOT",
+                                     .row = 15, .col = 31, .rows = 10, .cols = 31,
+                                     .title = "IOTA",
+                                     .width = 13,
+                                     .items = {{"By Id", 4, 3, TBLIOT1}, {"By Group", 7, 3, TBLIOT2}}};
   return menu;
 }
 
 const engines::MenuDef& MNUFRQ_MENU() {
-  static const engines::MenuDef menu{"MNUFRQ", 11, 45, 9, 32, "FREQUENCIES", 14,
-                                     {{"By Frequency", 3, 3, TBLFRQ1}, {"By Channel", 6, 3, TBLFRQ2}}};
+  static const engines::MenuDef menu{.name = "MNUFRQ",
+                                     .row = 11, .col = 45, .rows = 9, .cols = 32,
+                                     .title = "FREQUENCIES",
+                                     .width = 14,
+                                     .items = {{"By Frequency", 3, 3, TBLFRQ1}, {"By Channel", 6, 3, TBLFRQ2}}};
   return menu;
 }
 
 const engines::MenuDef& MNUDEF_MENU() {
-  static const engines::MenuDef menu{"MNUDEF", 11, 46, 12, 31, "DEFAULTS", 13,
-                                     {{"Options", 3, 3, UPDSYS}, {"MyCalls", 6, 3, TBLMYC},
-                                      {"Equipment", 9, 3, TBLEQU}}};
+  static const engines::MenuDef menu{.name = "MNUDEF",
+                                     .row = 11, .col = 46, .rows = 12, .cols = 31,
+                                     .title = "DEFAULTS",
+                                     .width = 13,
+                                     .items = {{"Options", 3, 3, UPDSYS}, {"MyCalls", 6, 3, TBLMYC},
+                                               {"Equipment", 9, 3, TBLEQU}}};
   return menu;
 }
 

@@ -5,6 +5,7 @@
 
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
+#include "runtime/console/palette.h"
 #include "runtime/console/window.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
@@ -14,8 +15,6 @@ namespace talvex {
 namespace {
 
 constexpr int kRow = 23, kRows = 3, kFieldCol = 3, kFieldWidth = 76;
-constexpr uint8_t kWindowAttr = 0x3F;  // bright white on cyan
-constexpr uint8_t kFieldAttr = 0x3E;   // yellow on cyan
 constexpr int32_t kShownFor = 500;     // hundredths an error, warning or information stays up
 
 enum class Kind { Error, Warning, Information, Pause, Other };
@@ -41,13 +40,13 @@ void consume_key(console::Console& con) {
 // The message window with text centred in its field.
 void show_message(console::Window& window, std::string_view text) {
   window.console().cursor_off();
-  window.write(2, kFieldCol, text::centre(text::fit(text, kFieldWidth), kFieldWidth), kFieldAttr);
+  window.write(2, kFieldCol, text::centre(text::fit(text, kFieldWidth), kFieldWidth), console::kMessageTextAttr);
 }
 
 }  // namespace
 
 ProgressWindow::ProgressWindow(data::Program& p)
-    : p_(p), window_(p.con, kRow, 1, kRows, console::kCols, kWindowAttr) {}
+    : p_(p), window_(p.con, kRow, 1, kRows, console::kCols, console::kMessageAttr) {}
 
 void ProgressWindow::show(std::string_view text) {
   show_message(window_, text);
@@ -56,7 +55,7 @@ void ProgressWindow::show(std::string_view text) {
 
 void MSG(data::Program& p, std::string_view message) {
   console::Console& con = p.con;
-  console::Window window(con, kRow, 1, kRows, console::kCols, kWindowAttr);
+  console::Window window(con, kRow, 1, kRows, console::kCols, console::kMessageAttr);
   show_message(window, message);
   Kind kind = kind_of(message);
   if (kind == Kind::Error || kind == Kind::Pause) MORSE(p, "?");
@@ -73,7 +72,7 @@ void MSG(data::Program& p, std::string_view message) {
 
 bool ask(data::Program& p, std::string_view question) {
   console::Console& con = p.con;
-  console::Window window(con, kRow, 1, kRows, console::kCols, kWindowAttr);
+  console::Window window(con, kRow, 1, kRows, console::kCols, console::kMessageAttr);
   show_message(window, question);
   MORSE(p, "?");
   int last = con.last_key();

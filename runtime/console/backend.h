@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/console/palette.h"
 #include "runtime/text/cp437.h"
 
 namespace talvex::console {
@@ -19,7 +20,7 @@ constexpr bool on_screen(int row, int col) { return row >= 1 && row <= kRows && 
 // (foreground in the low four bits, background in the high four).
 struct Cell {
   char32_t ch = U' ';
-  uint8_t attr = 0x07;
+  uint8_t attr = kPlainAttr;
   bool operator==(const Cell&) const = default;
 };
 

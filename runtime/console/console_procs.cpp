@@ -3,6 +3,7 @@
 
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
+#include "runtime/console/palette.h"
 #include "runtime/console/window.h"
 #include "runtime/text/strings.h"
 #include "runtime/text/unicode.h"
@@ -10,7 +11,6 @@
 namespace talvex::console {
 
 namespace {
-constexpr uint8_t kStopAttr = 0x4F;  // bright white on red
 constexpr int kStopRow = 9, kStopRows = 7, kStopWidth = 76;
 }  // namespace
 

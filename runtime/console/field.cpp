@@ -1,6 +1,7 @@
 // What every field kind shares: place, number, help key, colours.
 #include "runtime/console/fields.h"
 #include "runtime/console/layout.h"
+#include "runtime/console/palette.h"
 
 namespace talvex::console {
 
@@ -35,8 +36,7 @@ std::optional<uint8_t> Field::active_attr() const {
 }
 
 uint8_t Field::highlight_attr() const {
-  constexpr uint8_t kReverse = 0x70;
-  return active_attr() && active_attr() != normal_attr() ? *active_attr() : kReverse;
+  return active_attr() && active_attr() != normal_attr() ? *active_attr() : kBarAttr;
 }
 
 void Field::put(int row, int col, std::string_view text, std::optional<uint8_t> attr) const {

@@ -11,6 +11,7 @@
 #include "runtime/console/console.h"
 #include "runtime/console/help.h"
 #include "runtime/console/keys.h"
+#include "runtime/console/palette.h"
 #include "runtime/console/window.h"
 #include "runtime/text/strings.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kHelpRow = 4, kHelpCol = 6, kHelpRows = 18, kHelpCols = 70;  // the window on the screen
 constexpr int kTextRows = kHelpRows - 4, kTextCols = kHelpCols - 4;
-constexpr uint8_t kAttr = 0x1F;  // bright white on blue
 
 std::optional<std::string> topic_key(std::string_view line) {
   std::string_view t = text::clip(line);
@@ -60,7 +60,7 @@ void Console::help(std::string_view key) {
     topic.lines.insert(after_title, {"", std::string(kCtrlKeysNote)});
   }
   DialogScope scope(*this);
-  Window w(*this, kHelpRow, kHelpCol, kHelpRows, kHelpCols, kAttr);
+  Window w(*this, kHelpRow, kHelpCol, kHelpRows, kHelpCols, kHelpAttr);
   w.frame(FrameStyle::Single);
   w.write(1, 3, " HELP: " + std::string(text::clip(key)) + " ");
   w.write(kHelpRows, 3, " Up, Down, PgUp, PgDn = Scroll, Esc = Return ");

@@ -551,14 +551,6 @@ bool RecordFile::duplicate(const Key& key) {
   return rc == SQLITE_ROW;
 }
 
-void RecordFile::cache(const Key& key, double) {
-  if (valid(key)) session_.clear_error();
-}
-
-void RecordFile::release_cache(const Key& key) {
-  if (valid(key)) session_.clear_error();
-}
-
 // A batch's own operations go on after it was lost, to end it; every other one refuses.
 void RecordFile::begin() {
   end_walk();

@@ -146,10 +146,6 @@ class RecordFile {
   // of this key when the key allows no duplicates.
   bool duplicate(const Key& key);
 
-  // Speed hints of the browse tables; SQLite's page cache already serves them.
-  void cache(const Key& key, double fraction);
-  void release_cache(const Key& key);
-
   // Groups the writes of bulk work into one transaction, durable at commit. Pairs nest; only
   // the outermost commit writes.
   void begin();
@@ -194,6 +190,39 @@ class RecordFile {
   std::vector<Slot> slots_;  // one per field, in field order
   std::string* memo_ = nullptr;
   std::unique_ptr<Impl> impl_;
+};
+
+// One batch of a file's writes for a scope. The constructor begins it (begun() tells whether
+// that succeeded, as error_code() does right after); commit() writes it and tells whether that
+// succeeded; a batch begun and not committed is rolled back when the guard goes. A begin that
+// failed is not rolled back: there is nothing of its own, and inside an outer batch that SQLite
+// ended, a rollback would reset the lost state and let later writes land outside any batch.
+// The rollback clears the error state, so read what a failure says before the scope ends.
+class Transaction {
+ public:
+  explicit Transaction(RecordFile& file) : file_(file) {
+    file_.begin();
+    open_ = file_.error_code() == NO_ERROR;
+  }
+  ~Transaction() {
+    if (open_) file_.rollback();
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool begun() const { return open_; }
+  // After a begin that succeeded; false with the error state saying why (the batch SQLite
+  // ended, a failed COMMIT), and the batch still rolled back at the end of the scope.
+  bool commit() {
+    file_.commit();
+    bool written = file_.error_code() == NO_ERROR;
+    if (written) open_ = false;
+    return written;
+  }
+
+ private:
+  RecordFile& file_;
+  bool open_ = false;  // begun, not yet committed
 };
 
 }  // namespace talvex::files

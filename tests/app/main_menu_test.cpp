@@ -1,6 +1,7 @@
 // The main menu over real files: the station panel, the greeting signal and the ways out.
 #include "app/shell.h"
 #include "engines/menu.h"
+#include "runtime/console/palette.h"
 #include "runtime/text/strings.h"
 #include "tests/app/fixture.h"
 
@@ -88,7 +89,7 @@ TEST_F(MainMenu, UnknownCountryShowsAClearedCountryRecord) {
   const console::ScreenImage& heard = script.seen_at_tone.front();  // K over the opened menu
   EXPECT_EQ(shown(heard, 3, 33, 16), "TALVEX MAIN MENU");
   EXPECT_EQ(shown(heard, 7, 5, 15), text::centre("Exit", 15));
-  EXPECT_EQ(heard.at(7, 5).attr, engines::kHighlightAttr);
+  EXPECT_EQ(heard.at(7, 5).attr, console::kMenuBarAttr);
 }
 
 TEST_F(MainMenu, PanelIsRebuiltAfterEveryPass) {

@@ -2,6 +2,7 @@
 // screen goldens).
 #include "app/shell.h"
 #include "engines/menu.h"
+#include "runtime/console/palette.h"
 #include "maintenance/procedures.h"
 #include "printing/procedures.h"
 #include "tests/app/fixture.h"
@@ -71,11 +72,11 @@ TEST_F(MenuEngine, ChosenItemNumberStaysReadableAfterTheCall) {
 
 TEST_F(MenuEngine, HighlightSurvivesCallsAndStartsOnTheFirstItemOnEntry) {
   MenuDef menu = probed(MNUREIDX_MENU());
-  script.key(keys::kEnd).key(keys::kEnter).expect_attr(11 + 8, 31 + 17, engines::kHighlightAttr, 13)
+  script.key(keys::kEnd).key(keys::kEnter).expect_attr(11 + 8, 31 + 17, console::kMenuBarAttr, 13)
       .key(keys::kEnter).key(keys::kEsc);
   run(menu);
   EXPECT_EQ(calls, (std::vector<int>{6, 6}));
-  script.expect_attr(11 + 2, 31 + 2, engines::kHighlightAttr, 13).key(keys::kEnter).key(keys::kCtrlEsc);
+  script.expect_attr(11 + 2, 31 + 2, console::kMenuBarAttr, 13).key(keys::kEnter).key(keys::kCtrlEsc);
   run(menu);
   EXPECT_EQ(calls, (std::vector<int>{6, 6, 1}));
 }
@@ -83,7 +84,7 @@ TEST_F(MenuEngine, HighlightSurvivesCallsAndStartsOnTheFirstItemOnEntry) {
 TEST_F(MenuEngine, CtrlEnterChangesNothingAndCallsNothing) {
   script.key(keys::kDown).key(keys::kEnter)  // an earlier choice: item 3
       .key(keys::kRight).key(keys::kCtrlEnter)
-      .expect_attr(11 + 5, 31 + 17, engines::kHighlightAttr, 13)
+      .expect_attr(11 + 5, 31 + 17, console::kMenuBarAttr, 13)
       .key(keys::kEnter).key(keys::kCtrlEsc);
   run(probed(MNUREIDX_MENU()));
   EXPECT_EQ(calls, (std::vector<int>{3, 4}));
@@ -105,7 +106,7 @@ TEST_F(MenuEngine, EscInASubmenuReturnsToTheMenuAboveWithItsHighlight) {
   script.key(keys::kEnd).key(keys::kEnter)
       .expect_text(11, 49, "<MNUREIDX>")
       .key(keys::kEsc)
-      .expect_attr(6 + 14, 61 + 2, engines::kHighlightAttr, 13)
+      .expect_attr(6 + 14, 61 + 2, console::kMenuBarAttr, 13)
       .check("reindex menu closed", [](const console::ScreenImage& s) { return shown(s, 11, 49, 10) != "<MNUREIDX>"; })
       .key(keys::kEsc);
   run(outer);

@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "logbook/procedures.h"
 #include "reference/procedures.h"
+#include "reference/settings.h"
 #include "tests/logbook/fixture.h"
 #include "tests/support/screen_dump.h"
 
@@ -16,9 +17,12 @@ namespace {
 
 using namespace talvex::keys;
 
-// Field 2 (the callsign) is where editing starts; these are the Tabs from there to each field.
-constexpr int kToSound = 7, kToUtc = 8, kToMode = 9, kToEquipment = 10, kToQslText = 15,
-              kToCreateMode = 16, kToLogDevice = 17;
+// Editing starts on the callsign; these are the Tabs from there to each field.
+constexpr int tabs_to(updsys::Field field) { return field - updsys::CALLSIGN; }
+constexpr int kToSound = tabs_to(updsys::MASTER_SOUND), kToUtc = tabs_to(updsys::UTC_LOCAL),
+              kToMode = tabs_to(updsys::DEF_MODE), kToEquipment = tabs_to(updsys::DEF_EQUIPMENT),
+              kToQslText = tabs_to(updsys::DEF_QSL_TEXT), kToCreateMode = tabs_to(updsys::CREATE_MODE),
+              kToLogDevice = tabs_to(updsys::RPT_LOG);
 
 class Settings : public LogbookTest {
  protected:
