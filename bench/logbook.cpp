@@ -99,6 +99,11 @@ struct StationRaw : bench::Raw {
   explicit StationRaw(const char* file) : Raw(station().root / "DBDATA" / file) {}
 };
 
+// The country file attached to the logbook's connection as "cou", for the one-statement floors.
+void attach_countries(StationRaw& log) {
+  log.exec("ATTACH '" + (station().root / "DBDATA" / "COUNTRY.DAT").string() + "' AS cou");
+}
+
 // One keyed read of a row by its first parameter; false when there is none.
 bool read_by(sqlite3_stmt* s, int64_t value) {
   sqlite3_bind_int64(s, 1, value);
@@ -182,10 +187,31 @@ void BM_SearchCallsign_Floor(benchmark::State& state) {
   search_floor(state, "CALLSIGN", [](std::mt19937& rng) { return callsign(rng).substr(0, 4); });
 }
 void BM_SearchOperator_Floor(benchmark::State& state) { search_floor(state, "OPERATOR", operator_text); }
+// The one-statement floor of a search: the page at the typed text read by a single statement
+// joining the country file.
+void search_one_statement(benchmark::State& state, const char* column, std::string (*typed)(std::mt19937&)) {
+  StationRaw log{"LOGBOOK.DAT"};
+  attach_countries(log);
+  sqlite3_stmt* page = log.prepare(std::string("SELECT l.*, c.COUNTRY FROM LOGBOOK l LEFT JOIN cou.COUNTRY c ON c.ID = l.COU_ID WHERE (l.") +
+                                   column + ", l.QSO_ID) >= (?1, 0) ORDER BY l." + column + ", l.QSO_ID LIMIT 11");
+  std::mt19937 rng(7);
+  for (auto _ : state) {
+    std::string text = typed(rng);
+    sqlite3_bind_text(page, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    while (sqlite3_step(page) == SQLITE_ROW) read_row(page);
+    sqlite3_reset(page);
+  }
+}
+void BM_SearchCallsign_OneStatement(benchmark::State& state) {
+  search_one_statement(state, "CALLSIGN", [](std::mt19937& rng) { return callsign(rng).substr(0, 4); });
+}
+void BM_SearchOperator_OneStatement(benchmark::State& state) { search_one_statement(state, "OPERATOR", operator_text); }
 BENCHMARK(BM_SearchCallsign_Layer);
 BENCHMARK(BM_SearchCallsign_Floor);
+BENCHMARK(BM_SearchCallsign_OneStatement);
 BENCHMARK(BM_SearchOperator_Layer);
 BENCHMARK(BM_SearchOperator_Floor);
+BENCHMARK(BM_SearchOperator_OneStatement);
 
 // --- First page, PgDn and Down in TBLLOG1 (QSO number) order. Floor: one statement stepped
 // over the rows the keystroke shows, from the start or from the last row shown.
@@ -232,10 +258,90 @@ void BM_Down_Floor(benchmark::State& state) {
   RawTables r;
   for (auto _ : state) r.rows_on(1);
 }
+// The one-statement floor: the page read by a single prepared statement that joins the country
+// file (attached to the logbook's connection), in key order from the last row shown, LIMIT 11.
+struct JoinedPage {
+  StationRaw log{"LOGBOOK.DAT"};
+  sqlite3_stmt* page = nullptr;
+  int64_t last_id = 0;
+  JoinedPage() {
+    attach_countries(log);
+    page = log.prepare("SELECT l.*, c.COUNTRY FROM LOGBOOK l LEFT JOIN cou.COUNTRY c ON c.ID = l.COU_ID "
+                       "WHERE l.QSO_ID > ?1 ORDER BY l.QSO_ID LIMIT 11");
+  }
+  void rows_on() {
+    sqlite3_bind_int64(page, 1, last_id);
+    while (sqlite3_step(page) == SQLITE_ROW) {
+      read_row(page);
+      last_id = sqlite3_column_int64(page, 1);
+    }
+    sqlite3_reset(page);
+    if (last_id >= record_count() - 2 * kRows) last_id = 0;
+  }
+};
+void BM_FirstPage_OneStatement(benchmark::State& state) {
+  JoinedPage j;
+  for (auto _ : state) {
+    j.last_id = 0;
+    j.rows_on();
+  }
+}
+void BM_PgDn_OneStatement(benchmark::State& state) {
+  JoinedPage j;
+  for (auto _ : state) j.rows_on();
+}
+// PgUp from the last page back to the first, then Ctrl-PgDn to the end again; Ctrl-PgDn alone.
+void BM_PgUp_Layer(benchmark::State& state) {
+  int pages = 0;
+  run_engine(state, LogOrder::ByQsoId, [&pages](engines::Page& p) {
+    if (pages-- == 0) {
+      p.last();
+      pages = pages_on();
+      return;
+    }
+    p.set_previous();
+    p.previous_page();
+  });
+}
+void BM_PgUp_OneStatement(benchmark::State& state) {
+  StationRaw log{"LOGBOOK.DAT"};
+  attach_countries(log);
+  sqlite3_stmt* page = log.prepare("SELECT l.*, c.COUNTRY FROM LOGBOOK l LEFT JOIN cou.COUNTRY c ON c.ID = l.COU_ID "
+                                   "WHERE l.QSO_ID < ?1 ORDER BY l.QSO_ID DESC LIMIT 11");
+  int64_t first_id = record_count() + 1;
+  for (auto _ : state) {
+    sqlite3_bind_int64(page, 1, first_id);
+    while (sqlite3_step(page) == SQLITE_ROW) {
+      read_row(page);
+      first_id = sqlite3_column_int64(page, 1);
+    }
+    sqlite3_reset(page);
+    if (first_id <= 2 * kRows) first_id = record_count() + 1;
+  }
+}
+void BM_LastPage_Layer(benchmark::State& state) {
+  run_engine(state, LogOrder::ByQsoId, [](engines::Page& p) { p.last(); });
+}
+void BM_LastPage_OneStatement(benchmark::State& state) {
+  StationRaw log{"LOGBOOK.DAT"};
+  attach_countries(log);
+  sqlite3_stmt* page = log.prepare("SELECT l.*, c.COUNTRY FROM LOGBOOK l LEFT JOIN cou.COUNTRY c ON c.ID = l.COU_ID "
+                                   "ORDER BY l.QSO_ID DESC LIMIT 11");
+  for (auto _ : state) {
+    while (sqlite3_step(page) == SQLITE_ROW) read_row(page);
+    sqlite3_reset(page);
+  }
+}
+BENCHMARK(BM_PgUp_Layer);
+BENCHMARK(BM_PgUp_OneStatement);
+BENCHMARK(BM_LastPage_Layer);
+BENCHMARK(BM_LastPage_OneStatement);
 BENCHMARK(BM_FirstPage_Layer);
 BENCHMARK(BM_FirstPage_Floor);
+BENCHMARK(BM_FirstPage_OneStatement);
 BENCHMARK(BM_PgDn_Layer);
 BENCHMARK(BM_PgDn_Floor);
+BENCHMARK(BM_PgDn_OneStatement);
 BENCHMARK(BM_Down_Layer);
 BENCHMARK(BM_Down_Floor);
 

@@ -14,6 +14,21 @@ bool read_country(Program& p, int16_t id) {
   return read_or_clear(p.COU, p.COU.ID_KY);
 }
 
+bool KnownCountries::read(Program& p, int16_t id) {
+  if (p.COU.changes() != changes_) {
+    known_.clear();
+    changes_ = p.COU.changes();
+  }
+  auto [it, first] = known_.try_emplace(id);
+  if (first) {
+    it->second.found = read_country(p, id);
+    it->second.record = p.COU;
+  } else {
+    static_cast<CountryRecord&>(p.COU) = it->second.record;
+  }
+  return it->second.found;
+}
+
 bool read_iota(Program& p, const std::string& id) {
   p.IOT.ID = id;
   return read_or_clear(p.IOT, p.IOT.ID_KY);

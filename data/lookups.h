@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "data/program.h"
 
@@ -15,5 +16,21 @@ bool read_or_clear(files::RecordFile& file, const files::Key& key);
 bool read_country(Program& p, int16_t id);             // COU:ID_KY
 bool read_iota(Program& p, const std::string& id);     // IOT:ID_KY
 bool read_equipment(Program& p, uint8_t id);           // EQU:ID_KY
+
+// The countries that a table's rows or a printout's lines read contact after contact: each
+// read through read_country once and taken from memory after, while the country file has not
+// changed. The buffer is filled as read_country fills it.
+class KnownCountries {
+ public:
+  bool read(Program& p, int16_t id);
+
+ private:
+  struct Known {
+    bool found;
+    CountryRecord record;
+  };
+  uint64_t changes_ = 0;
+  std::unordered_map<int16_t, Known> known_;
+};
 
 }  // namespace talvex::data

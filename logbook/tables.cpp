@@ -5,6 +5,9 @@
 // LOG:QSOID_KY, whatever the table's order.
 #include "logbook/tables.h"
 
+#include <memory>
+
+#include "data/lookups.h"
 #include "engines/skeleton.h"
 #include "logbook/procedures.h"
 #include "printing/procedures.h"
@@ -66,16 +69,14 @@ engines::Frame logbook_frame(LogOrder order) {
 
 std::string mark(bool set) { return set ? kCheckMark : " "; }
 
-// The name of the contact's country, read through COU:ID_KY; blank when there is none.
-std::string country_name(data::Program& p) {
+// The name of the contact's country, read through COU:ID_KY once while the country file does
+// not change; blank when there is none.
+std::string country_name(data::Program& p, data::KnownCountries& countries) {
   if (p.LOG.COU_ID == 0) return "";
-  p.COU.clear();
-  p.COU.ID = p.LOG.COU_ID;
-  p.COU.read(p.COU.ID_KY);
-  return p.COU.error_code() == 0 ? p.COU.COUNTRY : "";
+  return countries.read(p, p.LOG.COU_ID) ? p.COU.COUNTRY : "";
 }
 
-std::string contact_row(data::Program& p) {
+std::string contact_row(data::Program& p, data::KnownCountries& countries) {
   const data::LogRecord& c = p.LOG;
   return engines::RowText(3, 76)
       .put(3, text::format_number(c.QSO_ID, kQsoId))
@@ -85,7 +86,7 @@ std::string contact_row(data::Program& p) {
       .put(29, c.MODE)
       .put(33, c.CALLSIGN)
       .put(47, text::fit(c.OPERATOR, 8))
-      .put(56, text::fit(country_name(p), 13))
+      .put(56, text::fit(country_name(p, countries), 13))
       .put(70, mark(!text::clip(c.MEMO).empty()))
       .put(72, c.QSL)
       .put(76, mark(c.TX_QSL != 0))
@@ -129,7 +130,7 @@ engines::Table logbook_table(data::Program& p, LogOrder order) {
   t.search = {.label = {6, 3, o.search_label}, .row = 6, .col = o.search_col, .length = o.search_length};
   if (by_number) t.search.picture = kQsoId;
   t.list = {.row = 9, .col = 3, .rows = 11, .width = 76};
-  t.row = [&p] { return contact_row(p); };
+  t.row = [&p, countries = std::make_shared<data::KnownCountries>()] { return contact_row(p, *countries); };
   if (order == LogOrder::ByCountry) return t;
   t.update = UPDLOG;
   t.numbering = engines::Table::Numbering{p.LOG.QSOID_KY, p.LOG.QSO_ID};

@@ -4,9 +4,9 @@
 // stops after the To date, so a month of a large logbook reads only that month's contacts. A
 // key pressed while it prints is read after each line: Ctrl-Esc abandons, any other is dropped.
 #include <string>
-#include <unordered_map>
 
 #include "data/kept_record.h"
+#include "data/lookups.h"
 #include "engines/report.h"
 #include "engines/skeleton.h"
 #include "printing/contact.h"
@@ -74,37 +74,15 @@ bool abandoned(data::Program& p) {
   return false;
 }
 
-// The countries met so far in one listing. Nothing writes the country file while the listing
-// prints, and a logbook has far fewer countries than contacts, so each country is read from its
-// file once and taken from here after; the country buffer holds each contact's country all the
-// same (cleared for a country that does not exist).
-class Countries {
- public:
-  explicit Countries(data::Program& p) : p_(p) {}
-  void read_contact_country() {
-    auto [known, first] = read_.try_emplace(p_.LOG.COU_ID);
-    if (first) {
-      talvex::read_contact_country(p_);
-      known->second = p_.COU;
-    } else {
-      static_cast<data::CountryRecord&>(p_.COU) = known->second;
-    }
-  }
-
- private:
-  data::Program& p_;
-  std::unordered_map<int16_t, data::CountryRecord> read_;
-};
-
 // The contacts of the range in date order, each line followed by the keyboard check; the closing
 // line after the last. Ctrl-Esc ends it at once, without the closing line and the "K".
 void print_contacts(data::Program& p, engines::ReportRun& run) {
   const Section line = contact_line(p);
-  Countries countries(p);
+  data::KnownCountries countries;  // a logbook has far fewer countries than contacts
   p.LOG.DATE = p.MEM.FROM_DATE;
   p.LOG.set_position_from_buffer(p.LOG.DATE_KY);
   for (p.LOG.next(); p.LOG.error_code() == 0 && p.LOG.DATE <= p.MEM.TO_DATE; p.LOG.next()) {
-    countries.read_contact_country();
+    countries.read(p, p.LOG.COU_ID);
     run.detail(line);
     if (abandoned(p)) return;
   }

@@ -303,6 +303,7 @@ static std::filesystem::path file_path(const Session& session, const std::string
 }
 
 void RecordFile::open() {
+  ++changes_;
   end_walk();
   impl_->pos = {};
   impl_->current = 0;
@@ -310,6 +311,7 @@ void RecordFile::open() {
 }
 
 void RecordFile::create() {
+  ++changes_;
   end_walk();
   impl_->pos = {};
   impl_->current = 0;
@@ -317,6 +319,7 @@ void RecordFile::create() {
 }
 
 void RecordFile::rebuild_keys() {
+  ++changes_;
   end_walk();
   if (!impl_->db.is_open()) {
     impl_->db.open(file_path(session_, def_.name));
@@ -326,6 +329,7 @@ void RecordFile::rebuild_keys() {
 }
 
 void RecordFile::pack() {
+  ++changes_;
   end_walk();
   if (!impl_->db.is_open()) return session_.set_error(FILE_NOT_OPEN);
   impl_->pos = {};
@@ -334,6 +338,7 @@ void RecordFile::pack() {
 }
 
 void RecordFile::close() {
+  ++changes_;
   end_walk();
   impl_->db.close();
   impl_->pos = {};
@@ -483,6 +488,7 @@ bool RecordFile::at_start() { return at_edge(false); }
 // --- Writing.
 
 void RecordFile::add() {
+  ++changes_;
   end_walk();
   if (!ready()) return;
   Query q(impl_->db, impl_->db.statement(Statement::INSERT));
@@ -499,6 +505,7 @@ void RecordFile::add() {
 }
 
 void RecordFile::put() {
+  ++changes_;
   end_walk();
   if (!ready()) return;
   if (impl_->current == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
@@ -512,6 +519,7 @@ void RecordFile::put() {
 }
 
 void RecordFile::remove() {
+  ++changes_;
   end_walk();
   if (!ready()) return;
   if (impl_->current == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
@@ -563,6 +571,7 @@ void RecordFile::commit() {
 }
 
 void RecordFile::rollback() {
+  ++changes_;
   end_walk();
   if (open_with_keys()) impl_->db.rollback();
 }

@@ -140,6 +140,9 @@ class RecordFile {
   void remove();
 
   int32_t record_number() const;  // of the current record, 0 when none
+  // A count that moves with every write, rollback, pack, open and close of the file, so that
+  // what was read from it can be kept until it moves.
+  uint64_t changes() const { return changes_; }
   int32_t count();                // records in the file
   int32_t count(const Key& key);  // entries of the key (every record has one in each key)
   // Whether storing the buffer (as a new record, or over the current one) would repeat an entry
@@ -189,6 +192,7 @@ class RecordFile {
   FileDef def_;
   std::vector<Slot> slots_;  // one per field, in field order
   std::string* memo_ = nullptr;
+  uint64_t changes_ = 0;
   std::unique_ptr<Impl> impl_;
 };
 
