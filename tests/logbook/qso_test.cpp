@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Logbook, EarlierContact, ::testing::ValuesIn(kEarlier),
 TEST_F(LogbookTest, CallsignNumberBeyondADivisionGivesNoCountry) {
   add_country(1, "Wrapped", 26);  // what 65562 cut to 16 bits gives
   p.LOG.clear();
-  p.LOG.CALLSIGN = text::fit("65562AB", 13);
+  p.LOG.CALLSIGN = "65562AB";
   EXPECT_FALSE(logbook::country_from_callsign(p));
   EXPECT_EQ(p.LOG.COU_ID, 0);
 }

@@ -39,14 +39,14 @@ class Settings : public LogbookTest {
   void store_settings() {
     data::SettingsRecord& s = p.SYS;
     p.SYS.clear();
-    for (auto [var, value] : {std::pair{&s.CALLSIGN, "LA1ABC"}, {&s.OPERATOR, "Kari Nordmann"},
+    for (auto [var, value] : {std::pair<text::FixedText*, const char*>{&s.CALLSIGN, "LA1ABC"}, {&s.OPERATOR, "Kari Nordmann"},
                               {&s.ADDRESS, "Storgata 1"}, {&s.PROVINCE, "Oslo"}, {&s.POSTAL_CODE, "0155"},
                               {&s.POSTAL_NAME, "Oslo"}, {&s.COUNTRY, "Norway"}, {&s.QSL_INFO1, "Info 1"},
                               {&s.QSL_INFO2, "Info 2"}, {&s.QSL_INFO3, "Info 3"}, {&s.QSL_INFO4, "Info 4"},
                               {&s.CREATE_MODE, "RealTime"}, {&s.DEF_MODE, "FM"}, {&s.DEF_QSL_TEXT, "Tnx QSO"},
                               {&s.RPT_QSL, "LPT1"}, {&s.RPT_LBL, "labels.txt"}, {&s.RPT_MEM, "LPT2"},
                               {&s.RPT_ENV, "LPT3"}, {&s.RPT_LOG, "log.txt"}})
-      *var = text::fit(value, var->size());
+      var->assign(value);
     s.UTC_LOCAL = -1;
     s.DEF_EQUIPMENT = 1;
     s.MASTER_SOUND = 1;
@@ -173,7 +173,7 @@ const Scenario kScenarios[] = {
      true,
      [](auto& t, auto& p) {
        EXPECT_EQ(t.in_file().RPT_LOG, fit("/tmp/log.t", 63));
-       EXPECT_EQ(p.SYS.RPT_LOG.size(), 63u);
+       EXPECT_EQ(p.SYS.RPT_LOG.str().size(), 63u);
        EXPECT_EQ(p.SYS.RPT_QSL, fit("LPT1", 63));  // the untouched device fields keep theirs
      }},
     {"QslTextTakesFifty", true,
