@@ -122,7 +122,7 @@ bool run_report(Program& p, const Printout& printout, const ReportSignals& signa
   start_output(p, printers);
   // The main report continues the output just started instead of emptying it again.
   bool prefixed = device.str()[0] != '+';
-  if (prefixed) device.assign("+" + device.str());
+  if (prefixed) device.assign("+" + device);
   print_main_report(p, printout, printers);
   if (prefixed) device.assign(device.str().substr(1));
   printers.finish();

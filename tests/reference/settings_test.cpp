@@ -39,7 +39,8 @@ class Settings : public LogbookTest {
   void store_settings() {
     data::SettingsRecord& s = p.SYS;
     p.SYS.clear();
-    for (auto [var, value] : {std::pair<text::FixedText*, const char*>{&s.CALLSIGN, "LA1ABC"}, {&s.OPERATOR, "Kari Nordmann"},
+    using Setting = std::pair<text::FixedText*, const char*>;
+    for (auto [var, value] : {Setting{&s.CALLSIGN, "LA1ABC"}, {&s.OPERATOR, "Kari Nordmann"},
                               {&s.ADDRESS, "Storgata 1"}, {&s.PROVINCE, "Oslo"}, {&s.POSTAL_CODE, "0155"},
                               {&s.POSTAL_NAME, "Oslo"}, {&s.COUNTRY, "Norway"}, {&s.QSL_INFO1, "Info 1"},
                               {&s.QSL_INFO2, "Info 2"}, {&s.QSL_INFO3, "Info 3"}, {&s.QSL_INFO4, "Info 4"},
