@@ -1,8 +1,6 @@
 // The program context.
 #include "data/program.h"
 
-#include "runtime/text/strings.h"
-
 namespace talvex::data {
 
 Mem::Mem() : VERSION(PROGRAM_VERSION) {}
