@@ -38,7 +38,7 @@ void draw_main_screen(console::Console& con) {
 void add_panel(data::Program& p, console::Layout& f) {
   struct Line {
     const char* label;
-    std::string* value;
+    text::FixedText* value;
     int width;
   };
   const Line lines[] = {

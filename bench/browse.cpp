@@ -42,9 +42,9 @@ struct Station {
     for (int32_t id = 1; id <= record_count(); ++id) {
       f.LOG.clear();
       f.LOG.QSO_ID = id;
-      f.LOG.CALLSIGN = text::fit(callsign(rng), 13);
-      f.LOG.OPERATOR = text::fit("Operator " + std::to_string(rng() % 50000), 25);
-      f.LOG.MODE = text::fit("FM", 3);
+      f.LOG.CALLSIGN = callsign(rng);
+      f.LOG.OPERATOR = "Operator " + std::to_string(rng() % 50000);
+      f.LOG.MODE = "FM";
       f.LOG.add();
     }
     f.LOG.commit();
@@ -76,7 +76,7 @@ engines::Table callsign_table(data::Program& p) {
   t.row = [&p] {
     return engines::RowText(3, 76)
         .put(3, engines::format_number(p.LOG.QSO_ID, {.digits = 7, .zeros = true}))
-        .put(29, p.LOG.MODE).put(33, p.LOG.CALLSIGN).put(47, p.LOG.OPERATOR.substr(0, 8))
+        .put(29, p.LOG.MODE).put(33, p.LOG.CALLSIGN).put(47, p.LOG.OPERATOR.str().substr(0, 8))
         .str();
   };
   return t;

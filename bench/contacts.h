@@ -38,7 +38,7 @@ inline void add_countries(data::CountryFile& cou, int n, std::string_view prefix
   for (int id = 1; id <= n; ++id) {
     cou.clear();
     cou.ID = static_cast<int16_t>(id);
-    cou.COUNTRY = text::fit(std::string(prefix) + " " + std::to_string(id), 25);
+    cou.COUNTRY = std::string(prefix) + " " + std::to_string(id);
     if (divisions) cou.DIVISION = static_cast<int16_t>(id);
     cou.add();
   }
@@ -62,17 +62,17 @@ inline std::string callsign(std::mt19937& rng) {
 inline void fill_contact(data::LogFile& log, int32_t id, std::mt19937& rng) {
   log.clear();
   log.QSO_ID = id;
-  log.MYCALL = text::fit("LA1TV", 13);
+  log.MYCALL = "LA1TV";
   log.DATE = 80000 + static_cast<int32_t>(rng() % 3650);
   log.START_TIME = 1 + static_cast<int32_t>(rng() % 8640000);
   log.FREQUENCY = 26965 + static_cast<int32_t>(rng() % 440);
-  log.MODE = text::fit("FM", 3);
-  log.CALLSIGN = text::fit(callsign(rng), 13);
-  log.OPERATOR = text::fit("Operator " + std::to_string(rng() % 50000), 25);
-  log.POSTAL_NAME = text::fit("Town " + std::to_string(rng() % 5000), 25);
+  log.MODE = "FM";
+  log.CALLSIGN = callsign(rng);
+  log.OPERATOR = "Operator " + std::to_string(rng() % 50000);
+  log.POSTAL_NAME = "Town " + std::to_string(rng() % 5000);
   log.COU_ID = static_cast<int16_t>(1 + rng() % 300);
-  log.QSL = text::fit("Yes", 3);
-  if (rng() % 10 == 0) log.MEMO = text::fit("Worked him on a good opening; promised a card.", 918);
+  log.QSL = "Yes";
+  if (rng() % 10 == 0) log.MEMO = "Worked him on a good opening; promised a card.";
 }
 
 // Adds record_count() generated contacts to an open logbook, numbered from 1, in one transaction;

@@ -118,7 +118,7 @@ BENCHMARK(BM_ReadByKey_Sqlite);
 void walk_layer(benchmark::State& state, bool forward) {
   data::DataFiles f(stations().big);
   f.LOG.open();
-  f.LOG.CALLSIGN = text::fit("LA5", 13);
+  f.LOG.CALLSIGN = "LA5";
   f.LOG.set_position_from_buffer(f.LOG.CALLSIGN_KY);
   for (auto _ : state) {
     forward ? f.LOG.next() : f.LOG.previous();
@@ -162,7 +162,7 @@ void BM_PositionAtValue_Layer(benchmark::State& state) {
   f.LOG.open();
   std::mt19937 rng(2);
   for (auto _ : state) {
-    f.LOG.CALLSIGN = text::fit(callsign(rng), 13);
+    f.LOG.CALLSIGN = callsign(rng);
     f.LOG.set_position_from_buffer(f.LOG.CALLSIGN_KY);
     f.LOG.next();
   }

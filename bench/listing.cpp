@@ -71,9 +71,9 @@ struct Listing {
   Listing(int32_t from, int32_t to, const char* device = "LAYER.TXT") {
     p.LOG.open();
     p.COU.open();
-    p.SYS.CALLSIGN = text::fit("LA1TV", 13);
-    p.SYS.OPERATOR = text::fit("Kari Nordmann", 25);
-    p.SYS.RPT_LOG = text::fit(device, 63);
+    p.SYS.CALLSIGN = "LA1TV";
+    p.SYS.OPERATOR = "Kari Nordmann";
+    p.SYS.RPT_LOG = device;
     p.MEM.FROM_DATE = from;
     p.MEM.TO_DATE = to;
   }

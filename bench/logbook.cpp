@@ -58,7 +58,7 @@ void fill_reference(data::DataFiles& f) {
   for (int id = 1; id <= 5; ++id) {
     f.EQU.clear();
     f.EQU.ID = static_cast<uint8_t>(id);
-    f.EQU.RADIO = text::fit("Radio " + std::to_string(id), 20);
+    f.EQU.RADIO = "Radio " + std::to_string(id);
     f.EQU.add();
   }
 }
@@ -74,7 +74,7 @@ struct Station {
     f.LOG.begin();
     for (int32_t id = 1; id <= record_count(); ++id) {
       bench::fill_contact(f.LOG, id, rng);
-      if (id % busy_every() == 0) f.LOG.CALLSIGN = text::fit(kBusyCall, 13);
+      if (id % busy_every() == 0) f.LOG.CALLSIGN = kBusyCall;
       f.LOG.EQU_ID = static_cast<uint8_t>(1 + id % 5);
       f.LOG.add();
     }
@@ -358,7 +358,7 @@ void completion_layer(benchmark::State& state, const char* call) {
   for (files::RecordFile* f : p.files_in_opening_order()) f->open();
   p.ACTION = data::ADD;
   p.LOG.clear();
-  p.LOG.CALLSIGN = text::fit(call, 13);
+  p.LOG.CALLSIGN = call;
   p.LOG.FREQUENCY = 27005;
   p.LOG.EQU_ID = 1;
   bool found = false;

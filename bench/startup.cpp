@@ -44,8 +44,8 @@ class Station {
       log.QSO_ID = i;
       log.DATE = 80000 + i / 50;
       log.START_TIME = 1 + (i % 8640) * 1000;
-      log.CALLSIGN = text::fit(std::to_string(i % 97) + "AT" + std::to_string(i), log.CALLSIGN.size());
-      log.OPERATOR = text::fit("Operator " + std::to_string(i % 5003), log.OPERATOR.size());
+      log.CALLSIGN = std::to_string(i % 97) + "AT" + std::to_string(i);
+      log.OPERATOR = "Operator " + std::to_string(i % 5003);
       log.COU_ID = static_cast<int16_t>(i % 300);
       log.add();
     }

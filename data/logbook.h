@@ -4,42 +4,45 @@
 #include <string>
 
 #include "runtime/files/record_file.h"
+#include "runtime/text/fixed_text.h"
 
 namespace talvex::data {
 
-// The record buffer LOG. Strings hold exactly their size in characters, in UTF-8.
+using text::Text;
+
+constexpr int LOG_MEMO_SIZE = 918;
+constexpr int LOG_MEMO_LINE = 51;
+
+// The record buffer LOG. Texts hold exactly their size in characters, in UTF-8.
 struct LogRecord {
   int32_t QSO_ID = 0;
-  std::string MYCALL;
+  Text<13> MYCALL;
   int32_t DATE = 0;
   int32_t START_TIME = 0;
   int32_t END_TIME = 0;
   int32_t FREQUENCY = 0;  // DECIMAL(2.3) in thousandths: 27.555 MHz is 27555
-  std::string MODE;
-  std::string TX_RST;
-  std::string RX_RST;
-  std::string QSB;
-  std::string QRM;
-  std::string QRN;
-  std::string CONDS;
-  std::string CALLSIGN;
-  std::string OPERATOR;
-  std::string ADDRESS;
-  std::string PROVINCE;
-  std::string POSTAL_CODE;
-  std::string POSTAL_NAME;
+  Text<3> MODE;
+  Text<3> TX_RST;
+  Text<3> RX_RST;
+  Text<3> QSB;
+  Text<3> QRM;
+  Text<3> QRN;
+  Text<10> CONDS;
+  Text<13> CALLSIGN;
+  Text<25> OPERATOR;
+  Text<25> ADDRESS;
+  Text<25> PROVINCE;
+  Text<10> POSTAL_CODE;
+  Text<25> POSTAL_NAME;
   int16_t COU_ID = 0;
-  std::string IOT_ID;
-  std::string QSL_TEXT;
-  std::string QSL;
+  Text<6> IOT_ID;
+  Text<90> QSL_TEXT;
+  Text<3> QSL;
   int32_t TX_QSL = 0;
   int32_t RX_QSL = 0;
   uint8_t EQU_ID = 0;
-  std::string MEMO;  // 918 characters: 18 lines of 51
+  Text<LOG_MEMO_SIZE> MEMO;  // 918 characters: 18 lines of 51
 };
-
-constexpr int LOG_MEMO_SIZE = 918;
-constexpr int LOG_MEMO_LINE = 51;
 
 class LogFile : public LogRecord, public files::RecordFile {
  public:

@@ -1,15 +1,9 @@
 // The program context.
 #include "data/program.h"
 
-#include "runtime/text/strings.h"
-
 namespace talvex::data {
 
-Mem::Mem()
-    : MESSAGE(text::fit("", 30)),
-      VERSION(text::fit(PROGRAM_VERSION, 5)),
-      LAST_MYCALL(text::fit("", 13)),
-      RPT_DEVICE(text::fit("", 30)) {}
+Mem::Mem() : VERSION(PROGRAM_VERSION) {}
 
 DataFiles::DataFiles(std::filesystem::path root)
     : FILES(std::move(root)),

@@ -26,13 +26,13 @@ struct Totals {
   int32_t TOT_CONFIRMED = 0;
 };
 
-// Program-wide variables; strings are blank-padded to their size.
+// Program-wide variables; texts are blank-padded to their size.
 struct Mem {
   Mem();
-  std::string MESSAGE;      // STRING(30): the update forms' message line
-  std::string VERSION;      // STRING(5): "1.0.1"
-  std::string LAST_MYCALL;  // STRING(13)
-  std::string RPT_DEVICE;   // STRING(30)
+  Text<30> MESSAGE;  // the update forms' message line
+  Text<5> VERSION;   // "1.0.1"
+  Text<13> LAST_MYCALL;
+  Text<30> RPT_DEVICE;
   int16_t RPT_PAGE = 0;
   int16_t RPT_LINE = 0;
   int32_t FROM_DATE = 0;

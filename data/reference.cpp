@@ -22,11 +22,11 @@ std::string equipment_line(const EquipmentRecord& e, std::string_view watts_unit
 
 CountryFile::CountryFile(files::Session& session) : RecordFile(session, "COUNTRY") {
   short_field("ID", ID);
-  string_field("COUNTRY", COUNTRY, 25);
+  string_field("COUNTRY", COUNTRY);
   short_field("DIVISION", DIVISION);
-  string_field("CONTINENT", CONTINENT, 10);
-  string_field("WAZ_ZONE", WAZ_ZONE, 10);
-  string_field("ITU_ZONE", ITU_ZONE, 10);
+  string_field("CONTINENT", CONTINENT);
+  string_field("WAZ_ZONE", WAZ_ZONE);
+  string_field("ITU_ZONE", ITU_ZONE);
   long_field("WORKED_QSOS", WORKED_QSOS);
   byte_field("WORKED", WORKED);
   long_field("CONFIRMED_QSOS", CONFIRMED_QSOS);
@@ -39,17 +39,17 @@ CountryFile::CountryFile(files::Session& session) : RecordFile(session, "COUNTRY
 
 FrequencyFile::FrequencyFile(files::Session& session) : RecordFile(session, "FREQUENC") {
   decimal_field("FREQUENCY", FREQUENCY);
-  string_field("REMARK", REMARK, 25);
+  string_field("REMARK", REMARK);
   short_field("CHANNEL", CHANNEL);
-  string_field("A", A, 1);
+  string_field("A", A);
 
   FREQUENCY_KY = key("FREQUENCY_KY", {&FREQUENCY}, KeyKind::UNIQUE);
   CHANNEL_KY = key("CHANNEL_KY", {&CHANNEL, &A}, KeyKind::DUPLICATES);
 }
 
 IotaFile::IotaFile(files::Session& session) : RecordFile(session, "IOTA") {
-  string_field("ID", ID, 6);
-  string_field("GROUP", GROUP, 67);
+  string_field("ID", ID);
+  string_field("GROUP", GROUP);
 
   ID_KY = key("ID_KY", {&ID}, KeyKind::DUPLICATES);
   GROUP_KY = key("GROUP_KY", {&GROUP}, KeyKind::DUPLICATES);
@@ -57,17 +57,17 @@ IotaFile::IotaFile(files::Session& session) : RecordFile(session, "IOTA") {
 
 EquipmentFile::EquipmentFile(files::Session& session) : RecordFile(session, "EQUIPMNT") {
   byte_field("ID", ID);
-  string_field("RADIO", RADIO, 20);
-  string_field("MICROPHONE", MICROPHONE, 20);
-  string_field("AMPLIFIER", AMPLIFIER, 20);
+  string_field("RADIO", RADIO);
+  string_field("MICROPHONE", MICROPHONE);
+  string_field("AMPLIFIER", AMPLIFIER);
   short_field("OUTPUT_WATTS", OUTPUT_WATTS);
-  string_field("ANTENNA", ANTENNA, 20);
+  string_field("ANTENNA", ANTENNA);
 
   ID_KY = key("ID_KY", {&ID}, KeyKind::UNIQUE);
 }
 
 MycallFile::MycallFile(files::Session& session) : RecordFile(session, "MYCALL") {
-  string_field("CALLSIGN", CALLSIGN, 13);
+  string_field("CALLSIGN", CALLSIGN);
 
   CALLSIGN_KY = key("CALLSIGN_KY", {&CALLSIGN}, KeyKind::UNIQUE);
 }

@@ -5,16 +5,19 @@
 #include <string_view>
 
 #include "runtime/files/record_file.h"
+#include "runtime/text/fixed_text.h"
 
 namespace talvex::data {
 
+using text::Text;
+
 struct CountryRecord {
   int16_t ID = 0;
-  std::string COUNTRY;
+  Text<25> COUNTRY;
   int16_t DIVISION = 0;
-  std::string CONTINENT;
-  std::string WAZ_ZONE;
-  std::string ITU_ZONE;
+  Text<10> CONTINENT;
+  Text<10> WAZ_ZONE;
+  Text<10> ITU_ZONE;
   // 32 bits, where the record layout once had 16: a country may have more than 32,767 contacts.
   // The stored column is an INTEGER either way, so files written before read the same.
   int32_t WORKED_QSOS = 0;
@@ -34,9 +37,9 @@ class CountryFile : public CountryRecord, public files::RecordFile {
 
 struct FrequencyRecord {
   int32_t FREQUENCY = 0;  // DECIMAL(2.3) in thousandths
-  std::string REMARK;
+  Text<25> REMARK;
   int16_t CHANNEL = 0;
-  std::string A;
+  Text<1> A;
 };
 
 class FrequencyFile : public FrequencyRecord, public files::RecordFile {
@@ -48,8 +51,8 @@ class FrequencyFile : public FrequencyRecord, public files::RecordFile {
 };
 
 struct IotaRecord {
-  std::string ID;
-  std::string GROUP;
+  Text<6> ID;
+  Text<67> GROUP;
 };
 
 class IotaFile : public IotaRecord, public files::RecordFile {
@@ -62,11 +65,11 @@ class IotaFile : public IotaRecord, public files::RecordFile {
 
 struct EquipmentRecord {
   uint8_t ID = 0;
-  std::string RADIO;
-  std::string MICROPHONE;
-  std::string AMPLIFIER;
+  Text<20> RADIO;
+  Text<20> MICROPHONE;
+  Text<20> AMPLIFIER;
   int16_t OUTPUT_WATTS = 0;
-  std::string ANTENNA;
+  Text<20> ANTENNA;
 };
 
 // A set on one line as the forms describe it: "Radio, Microphone, Amplifier 4<unit>, Antenna",
@@ -81,7 +84,7 @@ class EquipmentFile : public EquipmentRecord, public files::RecordFile {
 };
 
 struct MycallRecord {
-  std::string CALLSIGN;
+  Text<13> CALLSIGN;
 };
 
 class MycallFile : public MycallRecord, public files::RecordFile {

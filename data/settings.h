@@ -4,31 +4,34 @@
 #include <string>
 
 #include "runtime/files/record_file.h"
+#include "runtime/text/fixed_text.h"
 
 namespace talvex::data {
 
+using text::Text;
+
 struct SettingsRecord {
-  std::string CALLSIGN;
-  std::string OPERATOR;
-  std::string ADDRESS;
-  std::string PROVINCE;
-  std::string POSTAL_CODE;
-  std::string POSTAL_NAME;
-  std::string COUNTRY;
-  std::string QSL_INFO1;
-  std::string QSL_INFO2;
-  std::string QSL_INFO3;
-  std::string QSL_INFO4;
+  Text<13> CALLSIGN;
+  Text<25> OPERATOR;
+  Text<25> ADDRESS;
+  Text<25> PROVINCE;
+  Text<10> POSTAL_CODE;
+  Text<25> POSTAL_NAME;
+  Text<25> COUNTRY;
+  Text<25> QSL_INFO1;
+  Text<25> QSL_INFO2;
+  Text<25> QSL_INFO3;
+  Text<25> QSL_INFO4;
   int16_t UTC_LOCAL = 0;
-  std::string CREATE_MODE;
-  std::string DEF_MODE;
-  std::string DEF_QSL_TEXT;
+  Text<8> CREATE_MODE;
+  Text<3> DEF_MODE;
+  Text<90> DEF_QSL_TEXT;
   uint8_t DEF_EQUIPMENT = 0;
-  std::string RPT_QSL;
-  std::string RPT_LBL;
-  std::string RPT_MEM;
-  std::string RPT_ENV;
-  std::string RPT_LOG;
+  Text<63> RPT_QSL;
+  Text<63> RPT_LBL;
+  Text<63> RPT_MEM;
+  Text<63> RPT_ENV;
+  Text<63> RPT_LOG;
   uint8_t MASTER_SOUND = 0;
 };
 
@@ -41,7 +44,7 @@ class SettingsFile : public SettingsRecord, public files::RecordFile {
 };
 
 struct VersionRecord {
-  std::string VERSION;
+  Text<5> VERSION;
 };
 
 class VersionFile : public VersionRecord, public files::RecordFile {

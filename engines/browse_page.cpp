@@ -15,7 +15,7 @@ namespace {
 KeyValue value_of(const files::Slot& slot) {
   return std::visit(
       [](auto* m) -> KeyValue {
-        if constexpr (std::is_same_v<std::remove_pointer_t<decltype(m)>, std::string>) return *m;
+        if constexpr (std::is_same_v<std::remove_pointer_t<decltype(m)>, text::FixedText>) return m->str();
         else return static_cast<int64_t>(*m);
       },
       slot);
@@ -25,7 +25,7 @@ void restore(const files::Slot& slot, const KeyValue& v) {
   std::visit(
       [&v](auto* m) {
         using T = std::remove_pointer_t<decltype(m)>;
-        if constexpr (std::is_same_v<T, std::string>) *m = std::get<std::string>(v);
+        if constexpr (std::is_same_v<T, text::FixedText>) m->assign(std::get<std::string>(v));
         else *m = static_cast<T>(std::get<int64_t>(v));
       },
       slot);
@@ -34,13 +34,13 @@ void restore(const files::Slot& slot, const KeyValue& v) {
 // Text typed into the search field as the value of a search component.
 void put_search(const files::Slot& slot, std::string_view typed, int decimals) {
   std::string_view text = text::clip(typed);
-  if (auto* s = std::get_if<std::string*>(&slot)) {
-    **s = text::fit(text, text::utf8_length(**s));
+  if (auto* s = std::get_if<text::FixedText*>(&slot)) {
+    (*s)->assign(text);
     return;
   }
   std::visit(
       [text, decimals](auto* m) {
-        if constexpr (!std::is_same_v<std::remove_pointer_t<decltype(m)>, std::string>) {
+        if constexpr (!std::is_same_v<std::remove_pointer_t<decltype(m)>, text::FixedText>) {
           console::IntRef ref(*m);
           console::NumberPicture picture{.digits = static_cast<int>(text.size()), .decimals = decimals, .sign = true};
           if (!console::bind_number(ref, picture)->store(text)) ref.set(0);  // no number: from the start

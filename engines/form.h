@@ -66,16 +66,16 @@ class FormField {
 
  private:
   friend class FormRun;
-  friend FormField string_field(int, int, std::string&, int, int);
-  friend FormField capitals_field(int, int, std::string&, int);
+  friend FormField string_field(int, int, console::TextRef, int, int);
+  friend FormField capitals_field(int, int, console::TextRef, int);
   friend FormField frequency_field(int, int, console::IntRef, console::NumberPicture);
   friend FormField number_field(int, int, console::IntRef, console::NumberPicture);
   friend FormField date_field(int, int, int32_t&);
   friend FormField time_field(int, int, int32_t&);
-  friend FormField choice_field(int, int, std::string&, std::vector<std::string>, std::vector<int>);
+  friend FormField choice_field(int, int, console::TextRef, std::vector<std::string>, std::vector<int>);
   using Make = std::function<console::Field&(console::Layout&)>;
   FormField() = default;
-  static FormField of_string(std::string& var, Make make);
+  static FormField of_string(console::TextRef var, Make make);
   static FormField of_number(console::IntRef var, Make make);
 
   // Adds the field to the layout (window coordinates).
@@ -91,9 +91,9 @@ class FormField {
 };
 
 // A STRING(n) shown in width columns (0 = n), scrolling sideways.
-FormField string_field(int row, int col, std::string& var, int n, int width = 0);
+FormField string_field(int row, int col, console::TextRef var, int n, int width = 0);
 // A string field whose letters are typed as capitals: callsigns.
-FormField capitals_field(int row, int col, std::string& var, int n);
+FormField capitals_field(int row, int col, console::TextRef var, int n);
 // A frequency in MHz that also takes a decimal comma and kHz (console::bind_frequency); a text
 // it refuses puts kFrequencyExpected on the message line.
 inline constexpr const char* kFrequencyExpected = "FREQUENCY AS 27.555 OR 27555!";
@@ -102,7 +102,7 @@ FormField number_field(int row, int col, console::IntRef var, console::NumberPic
 FormField date_field(int row, int col, int32_t& var);  // yyyy/mm/dd
 FormField time_field(int row, int col, int32_t& var);  // hh:mm
 // One of items, shown at item_cols on the field's row; the variable holds the chosen text.
-FormField choice_field(int row, int col, std::string& var, std::vector<std::string> items,
+FormField choice_field(int row, int col, console::TextRef var, std::vector<std::string> items,
                        std::vector<int> item_cols = {});
 
 // An extra key of a form and what it does; the engine keeps ACTION aside around it and editing

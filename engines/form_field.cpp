@@ -7,11 +7,11 @@
 
 namespace talvex::engines {
 
-FormField FormField::of_string(std::string& var, Make make) {
+FormField FormField::of_string(console::TextRef var, Make make) {
   FormField f;
   f.make_ = std::move(make);
-  f.text_ = [&var] { return std::string(text::clip(var)); };
-  f.blank_ = [&var] { return text::trim(var).empty(); };
+  f.text_ = [var] { return std::string(text::clip(var.get())); };
+  f.blank_ = [var] { return text::trim(var.get()).empty(); };
   return f;
 }
 
@@ -24,14 +24,14 @@ FormField FormField::of_number(console::IntRef var, Make make) {
   return f;
 }
 
-FormField string_field(int row, int col, std::string& var, int n, int width) {
-  return FormField::of_string(var, [row, col, &var, n, width](console::Layout& l) -> console::Field& {
+FormField string_field(int row, int col, console::TextRef var, int n, int width) {
+  return FormField::of_string(var, [row, col, var, n, width](console::Layout& l) -> console::Field& {
     return l.entry(row, col, var, n, width);
   });
 }
 
-FormField capitals_field(int row, int col, std::string& var, int n) {
-  return FormField::of_string(var, [row, col, &var, n](console::Layout& l) -> console::Field& {
+FormField capitals_field(int row, int col, console::TextRef var, int n) {
+  return FormField::of_string(var, [row, col, var, n](console::Layout& l) -> console::Field& {
     return l.entry(row, col, console::bind_capitals(var, n));
   });
 }
@@ -56,9 +56,9 @@ FormField time_field(int row, int col, int32_t& var) {
   return FormField::of_number(var, [row, col, &var](console::Layout& l) -> console::Field& { return l.time(row, col, var); });
 }
 
-FormField choice_field(int row, int col, std::string& var, std::vector<std::string> items,
+FormField choice_field(int row, int col, console::TextRef var, std::vector<std::string> items,
                        std::vector<int> item_cols) {
-  return FormField::of_string(var, [row, col, &var, items = std::move(items),
+  return FormField::of_string(var, [row, col, var, items = std::move(items),
                            item_cols = std::move(item_cols)](console::Layout& l) -> console::Field& {
     return l.choice(row, col, var, items, item_cols);
   });

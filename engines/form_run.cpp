@@ -11,7 +11,7 @@ void FormRun::refuse() {
   layout_.next_field(layout_.field());
 }
 
-void FormRun::message(std::string_view text) { p.MEM.MESSAGE = text::fit(text, 30); }
+void FormRun::message(std::string_view text) { p.MEM.MESSAGE = text; }
 
 bool FormRun::lookup(const Procedure& table) {
   data::KeptAction kept(p, data::SELECT);

@@ -14,8 +14,6 @@
 
 namespace talvex::engines {
 
-constexpr int kDeviceSize = 30;  // MEM.RPT_DEVICE is STRING(30)
-
 struct ReportRun::State {
   Program& p;
   const Report& report;
@@ -38,7 +36,7 @@ void ReportRun::open() {
   if (s_->out) return;
   s_->lines_on_page = 0;
   int error = 0;
-  s_->out = &s_->printers.open(s_->report.device ? *s_->report.device : std::string(), error);
+  s_->out = &s_->printers.open(s_->report.device ? s_->report.device->str() : std::string(), error);
   s_->p.FILES.set_error(error);
   s_->line() = 1;
   s_->page() = 0;
@@ -117,16 +115,16 @@ void print_main_report(Program& p, const Printout& printout, printer::Printers& 
 bool run_report(Program& p, const Printout& printout, const ReportSignals& signals) {
   if (printout.precondition && !printout.precondition(p)) return false;
   if (signals.morse) signals.morse(p, "R");
-  std::string& device = p.MEM.RPT_DEVICE;
-  device = text::fit(printout.setting ? *printout.setting : std::string(), kDeviceSize);
+  text::FixedText& device = p.MEM.RPT_DEVICE;
+  device.assign(printout.setting ? std::string_view(*printout.setting) : std::string_view());
   if (printout.prepare) printout.prepare(p);
   printer::Printers printers({.station = p.FILES.root()}, printout.paper);
   start_output(p, printers);
   // The main report continues the output just started instead of emptying it again.
-  bool prefixed = device.empty() || device[0] != '+';
-  if (prefixed) device = text::fit("+" + device, kDeviceSize);
+  bool prefixed = device.str()[0] != '+';
+  if (prefixed) device.assign("+" + device);
   print_main_report(p, printout, printers);
-  if (prefixed) device = text::fit(device.substr(1), kDeviceSize);
+  if (prefixed) device.assign(device.str().substr(1));
   printers.finish();
   const auto& failure = printers.failure();
   if (!signals.message) return !failure;

@@ -92,7 +92,7 @@ class Section {
 };
 
 struct Report {
-  std::string* device = nullptr;  // the device text (MEM.RPT_DEVICE); trailing blanks ignored
+  text::FixedText* device = nullptr;  // the device text (MEM.RPT_DEVICE); trailing blanks ignored
   int page_length = 0;            // body lines per page; 0: no paging
   std::optional<Section> header{};
   std::optional<Section> footer{};
@@ -140,7 +140,7 @@ struct ReportSignals {
 
 // One report procedure: its device setting and its own steps of the skeleton.
 struct Printout {
-  const std::string* setting = nullptr;  // SYS.RPT_QSL ... SYS.RPT_LOG
+  const text::FixedText* setting = nullptr;  // SYS.RPT_QSL ... SYS.RPT_LOG
   // Step 1: false refuses the printout, having shown its message; nothing is printed.
   std::function<bool(Program&)> precondition{};
   // Step 4: lookups and the selection's set-up, before anything is printed.

@@ -140,7 +140,7 @@ class Countries {
   // The first country of that name with that division.
   int16_t by_name_and_division(const std::string& name, int32_t division) {
     data::CountryFile& cou = f_.COU;
-    cou.COUNTRY = buffer_text(name, text::utf8_length(cou.COUNTRY));
+    cou.COUNTRY = name;
     const std::string wanted = key_text(cou.COUNTRY);
     cou.set_position_from_buffer(cou.COUNTRY_KY);
     for (cou.next(); cou.error_code() == 0; cou.next()) {
@@ -152,7 +152,7 @@ class Countries {
 
   int16_t by_name(const std::string& name) {
     data::CountryFile& cou = f_.COU;
-    cou.COUNTRY = buffer_text(name, text::utf8_length(cou.COUNTRY));
+    cou.COUNTRY = name;
     cou.read(cou.COUNTRY_KY);
     return cou.error_code() == 0 ? cou.ID : 0;
   }

@@ -52,14 +52,10 @@ std::string field_text(std::string_view v, bool keep_lines = false) {
   return out;
 }
 
-// A buffer member's size: it always holds exactly that many characters.
-size_t size_of(const std::string& member) { return text::utf8_length(member); }
-
-void take_text(Draft& d, std::string& member, std::string_view name, std::string_view value) {
-  const size_t size = size_of(member);
+void take_text(Draft& d, text::FixedText& member, std::string_view name, std::string_view value) {
   std::string v = field_text(value);
-  if (text::utf8_length(text::clip(v)) > size) d.cut.emplace_back(name);
-  member = buffer_text(v, size);
+  if (text::utf8_length(text::clip(v)) > member.characters()) d.cut.emplace_back(name);
+  member.assign(v);
 }
 
 // --- Dates, times, frequencies
@@ -177,7 +173,7 @@ void settle_mode(Draft& d) {
     d.dropped.emplace_back("MODE");
     mode.clear();
   }
-  d.log.MODE = text::fit(mode, size_of(d.log.MODE));
+  d.log.MODE = mode;
 }
 
 // --- QSL
@@ -193,7 +189,7 @@ std::string qsl_sent_out(const Contact& c) {
 // received date only with a card received (Y, V, or no status), the contact's date for a card
 // received on no date.
 void settle_qsl(Draft& d) {
-  d.log.QSL = text::fit(d.qsl_sent == "N" || d.qsl_sent == "I" ? "No" : "Yes", size_of(d.log.QSL));
+  d.log.QSL = d.qsl_sent == "N" || d.qsl_sent == "I" ? "No" : "Yes";
   d.log.TX_QSL = d.qsl_sent_date;
   bool received = d.qsl_rcvd.empty() || d.qsl_rcvd == "Y" || d.qsl_rcvd == "V";
   bool said_received = d.qsl_rcvd == "Y" || d.qsl_rcvd == "V";
@@ -207,9 +203,9 @@ std::string boolean_out(const std::string& member) {
   return v == "Yes" ? "Y" : v == "No" ? "N" : "";
 }
 
-void boolean_into(std::string& member, std::string_view v) {
+void boolean_into(text::FixedText& member, std::string_view v) {
   std::string u = upper_ascii(v);
-  member = text::fit(u == "Y" ? "Yes" : "No", size_of(member));
+  member.assign(u == "Y" ? "Yes" : "No");
 }
 
 // --- The address
@@ -281,8 +277,7 @@ void notes_into(Draft& d, std::string_view v) {
   }
   if (count > lines && std::u32string_view(memo).substr(lines * width).find_first_not_of(U' ') != std::u32string::npos)
     d.cut.emplace_back("NOTES");
-  d.log.MEMO = buffer_text(text::to_utf8(std::u32string_view(memo).substr(0, std::min(memo.size(), lines * width))),
-                           data::LOG_MEMO_SIZE);
+  d.log.MEMO = text::to_utf8(std::u32string_view(memo).substr(0, std::min(memo.size(), lines * width)));
 }
 
 // --- Equipment
@@ -290,7 +285,7 @@ void notes_into(Draft& d, std::string_view v) {
 std::string rig_out(const Contact& c) {
   if (!c.equipment) return "";
   std::string out;
-  for (const std::string* part : {&c.equipment->RADIO, &c.equipment->MICROPHONE, &c.equipment->AMPLIFIER}) {
+  for (const text::FixedText* part : {&c.equipment->RADIO, &c.equipment->MICROPHONE, &c.equipment->AMPLIFIER}) {
     std::string t = stored_text(*part);
     if (t.empty()) continue;
     if (!out.empty()) out += ", ";
@@ -316,9 +311,9 @@ const Row kRows[] = {
    [](const Contact& c) { return stored_text(c.log.CALLSIGN); },
    [](Draft& d, std::string_view v) {
      std::string call = field_text(text::trim(v));
-     const size_t size = size_of(d.log.CALLSIGN);
-     if (text::utf8_length(call) > size) reject(d, "callsign " + in_quotes(call) + " is over 13 characters");
-     else d.log.CALLSIGN = buffer_text(call, size);
+     if (text::utf8_length(call) > d.log.CALLSIGN.characters())
+       reject(d, "callsign " + in_quotes(call) + " is over 13 characters");
+     else d.log.CALLSIGN = call;
    }},
   {"QSO_DATE", 'D', false, false,
    [](const Contact& c) { return c.log.DATE ? adif_date(c.log.DATE) : ""; },
@@ -460,9 +455,7 @@ void settle(Draft& d) {
 
 // A member always holds exactly its size in characters, so its stored text is the member
 // without its trailing blanks.
-std::string stored_text(const std::string& member) { return std::string(text::clip(member)); }
-
-std::string buffer_text(std::string_view utf8, size_t size) { return text::fit(utf8, size); }
+std::string stored_text(std::string_view member) { return std::string(text::clip(member)); }
 
 std::vector<OutField> export_fields(const Contact& c) {
   std::vector<OutField> out;
@@ -478,7 +471,7 @@ std::vector<OutField> export_fields(const Contact& c) {
 Draft import_fields(const Record& rec, const data::LogRecord& blank) {
   Draft d;
   d.log = blank;
-  d.log.QSB = d.log.QRM = d.log.QRN = text::fit("No", size_of(blank.QSB));
+  d.log.QSB = d.log.QRM = d.log.QRN = "No";
   std::vector<bool> used(rec.count);
   for (const Row& row : kRows) {
     const Field* f = field_of(rec, row, used);

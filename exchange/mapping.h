@@ -47,8 +47,7 @@ Draft import_fields(const Record& rec, const data::LogRecord& blank);
 // The equipment fields are kept after all: the contact's set was found.
 void keep_equipment_fields(Draft& d);
 
-// Buffer text and UTF-8: the one place that knows how a record buffer holds its text.
-std::string stored_text(const std::string& member);
-std::string buffer_text(std::string_view utf8, size_t size);
+// A buffer member's text as it is stored and exported: without its trailing blanks.
+std::string stored_text(std::string_view member);
 
 }  // namespace talvex::exchange

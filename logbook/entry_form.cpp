@@ -61,9 +61,9 @@ void preset_new_contact(FormRun& run) {
   data::read_iota(p, p.LOG.IOT_ID);
   p.LOG.MYCALL = blank(p.MEM.LAST_MYCALL) ? p.SYS.CALLSIGN : p.MEM.LAST_MYCALL;
   p.LOG.MODE = p.SYS.DEF_MODE;
-  p.LOG.QSB = p.LOG.QRM = p.LOG.QRN = text::fit("No", 3);
+  p.LOG.QSB = p.LOG.QRM = p.LOG.QRN = "No";
   if (data::read_equipment(p, p.SYS.DEF_EQUIPMENT)) p.LOG.EQU_ID = p.EQU.ID;
-  p.LOG.QSL = text::fit("Yes", 3);
+  p.LOG.QSL = "Yes";
   p.LOG.QSL_TEXT = p.SYS.DEF_QSL_TEXT;
   // The table found the new number by reading the contacts: with no current record left, the
   // unique check of the QSO number counts every stored contact.
@@ -160,7 +160,7 @@ void qsl_completed(FormRun& run) {
     if (p.LOG.TX_QSL == 0) p.LOG.TX_QSL = p.con.today();
   } else {
     p.LOG.TX_QSL = p.LOG.RX_QSL = 0;
-    p.LOG.QSL_TEXT = text::fit("", p.LOG.QSL_TEXT.size());
+    p.LOG.QSL_TEXT = "";
     run.next(updlog::LAST);
   }
   run.show(updlog::TX_QSL);

@@ -20,9 +20,9 @@ using data::read_iota;
 // A name or address field of the new contact takes the earlier contact's value (blank when none
 // was found) while it is blank or holds what the last recall put there; a value the operator
 // typed stays.
-void recall(std::string& field, std::string& recalled, const std::string& earlier) {
+void recall(text::FixedText& field, std::string& recalled, const std::string& earlier) {
   if (!text::trim(field).empty() && text::clip(field) != text::clip(recalled)) return;
-  field = earlier;
+  field.assign(earlier);
   recalled = earlier;
 }
 
@@ -98,7 +98,7 @@ bool country_from_callsign(data::DataFiles& p) {
 bool find_latest_contact(data::Program& p, std::string_view callsign) {
   const std::u32string wanted = files::key_value(callsign);
   if (wanted.empty()) return false;  // no callsign: no earlier contact to recall
-  p.LOG.CALLSIGN = text::fit(callsign, p.LOG.CALLSIGN.size());
+  p.LOG.CALLSIGN = callsign;
   p.LOG.QSO_ID = std::numeric_limits<int32_t>::max();
   p.LOG.set_position_from_buffer(p.LOG.CALLSIGN_KY);
   p.LOG.previous();
@@ -129,8 +129,8 @@ void refresh_frequency(data::Program& p) {
   p.FRQ.read(p.FRQ.FREQUENCY_KY);
   if (p.FRQ.error_code() == 0) return;
   p.FRQ.CHANNEL = 0;
-  p.FRQ.A = text::fit("", p.FRQ.A.size());
-  p.FRQ.REMARK = text::fit("", p.FRQ.REMARK.size());
+  p.FRQ.A = "";
+  p.FRQ.REMARK = "";
 }
 
 bool complete_callsign(data::Program& p, Recalled& recalled, const std::function<void()>& show_earlier) {

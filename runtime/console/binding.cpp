@@ -26,25 +26,32 @@ bool IntRef::set(int64_t value) const {
   return in(p8_) && (*p8_ = static_cast<uint8_t>(value), true);
 }
 
+size_t TextRef::length() const { return t_ ? t_->characters() : text::utf8_length(*s_); }
+
+void TextRef::set(std::string_view text, size_t n) const {
+  if (t_) t_->assign(text);
+  else *s_ = text::fit(text, n);
+}
+
 namespace {
 
 bool is_digit(char32_t ch) { return ch >= '0' && ch <= '9'; }
 
 class StringBinding final : public Binding {
  public:
-  StringBinding(std::string& var, int n, bool capitals = false) : var_(var), n_(n), capitals_(capitals) {}
+  StringBinding(TextRef var, int n, bool capitals = false) : var_(var), n_(n), capitals_(capitals) {}
   int length() const override { return n_; }
-  std::string format() const override { return text::fit(var_, static_cast<size_t>(n_)); }
+  std::string format() const override { return text::fit(var_.get(), static_cast<size_t>(n_)); }
   // A variable longer than the field keeps its length: the typed text, then blanks.
   bool store(std::string_view t) const override {
-    var_ = text::fit(t, std::max(text::utf8_length(var_), static_cast<size_t>(n_)));
+    var_.set(t, std::max(var_.length(), static_cast<size_t>(n_)));
     return true;
   }
   bool accepts(int, char32_t ch) const override { return text::is_one_cell(ch); }
   char32_t typed_as(char32_t ch) const override { return capitals_ ? text::to_upper(ch) : ch; }
 
  private:
-  std::string& var_;
+  TextRef var_;
   int n_;
   bool capitals_;
 };
@@ -154,11 +161,11 @@ class TextBinding final : public Binding {
 
 }  // namespace
 
-std::unique_ptr<Binding> bind_string(std::string& var, int n) { return std::make_unique<StringBinding>(var, n); }
+std::unique_ptr<Binding> bind_string(TextRef var, int n) { return std::make_unique<StringBinding>(var, n); }
 std::unique_ptr<Binding> bind_frequency(IntRef var, NumberPicture picture, std::string expected) {
   return std::make_unique<FrequencyBinding>(var, picture, std::move(expected));
 }
-std::unique_ptr<Binding> bind_capitals(std::string& var, int n) {
+std::unique_ptr<Binding> bind_capitals(TextRef var, int n) {
   return std::make_unique<StringBinding>(var, n, true);
 }
 std::unique_ptr<Binding> bind_number(IntRef var, NumberPicture picture) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/text/fixed_text.h"
 #include "runtime/text/picture.h"
 
 namespace talvex::console {
@@ -25,6 +26,24 @@ class IntRef {
   int32_t* p32_ = nullptr;
   int16_t* p16_ = nullptr;
   uint8_t* p8_ = nullptr;
+};
+
+// A reference to a text variable: a Text<N> of a record buffer, which keeps its N characters
+// whatever it is given, or a std::string of the program's own, which takes the length it is
+// given.
+class TextRef {
+ public:
+  TextRef(std::string& v) : s_(&v) {}      // NOLINT: implicit on purpose, as IntRef
+  TextRef(text::FixedText& v) : t_(&v) {}  // NOLINT
+  std::string_view get() const { return t_ ? std::string_view(*t_) : std::string_view(*s_); }
+  // The characters it holds.
+  size_t length() const;
+  // text fitted to n characters; a Text<N> fits it to its own N.
+  void set(std::string_view text, size_t n) const;
+
+ private:
+  std::string* s_ = nullptr;
+  text::FixedText* t_ = nullptr;
 };
 
 // The picture of a number (digits, decimals, sign, leading zeros), shared with printouts.
@@ -53,13 +72,13 @@ class Binding {
   virtual std::string expected() const { return {}; }
 };
 
-// A STRING(n) variable: std::string of exactly n characters, blank-padded; or the first n
+// A STRING(n) variable: a text of exactly n characters, blank-padded; or the first n
 // characters of a longer STRING, which keeps its length when the field stores. It takes every
 // character that takes one cell.
-std::unique_ptr<Binding> bind_string(std::string& var, int n);
+std::unique_ptr<Binding> bind_string(TextRef var, int n);
 // The same, every letter typed standing as its capital (a callsign: "la1abc" is typed as
 // "LA1ABC"); what the variable held before is shown as it is.
-std::unique_ptr<Binding> bind_capitals(std::string& var, int n);
+std::unique_ptr<Binding> bind_capitals(TextRef var, int n);
 std::unique_ptr<Binding> bind_number(IntRef var, NumberPicture picture);
 // A frequency in MHz with three decimals over its thousandths (27.555 is 27555), typed as the
 // picture shows it, with a decimal comma (27,555) or in kHz without a separator (27555, any

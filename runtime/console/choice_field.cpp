@@ -9,7 +9,7 @@
 
 namespace talvex::console {
 
-ChoiceField::ChoiceField(Layout& layout, int row, int col, std::string& var,
+ChoiceField::ChoiceField(Layout& layout, int row, int col, TextRef var,
                          std::vector<std::string> items, std::vector<int> item_cols)
     : Field(layout, row, col), var_(var), items_(std::move(items)), item_cols_(std::move(item_cols)),
       width_(0) {
@@ -19,13 +19,13 @@ ChoiceField::ChoiceField(Layout& layout, int row, int col, std::string& var,
 void ChoiceField::show() {
   index_ = -1;
   for (size_t i = 0; i < items_.size(); ++i)
-    if (text::compare_padded(text::trim(var_), items_[i]) == 0) index_ = static_cast<int>(i);
+    if (text::compare_padded(text::trim(var_.get()), items_[i]) == 0) index_ = static_cast<int>(i);
   shown_ = index_;
   draw();
 }
 
 void ChoiceField::read() {
-  if (index_ >= 0) var_ = text::fit(items_[static_cast<size_t>(index_)], var_.empty() ? static_cast<size_t>(width_) : text::utf8_length(var_));
+  if (index_ >= 0) var_.set(items_[static_cast<size_t>(index_)], var_.get().empty() ? static_cast<size_t>(width_) : var_.length());
 }
 
 void ChoiceField::draw() {

@@ -129,7 +129,7 @@ class EntryField final : public Field {
 // field's row, the chosen one in the active colour; the field's own cell shows the chosen text.
 class ChoiceField final : public Field {
  public:
-  ChoiceField(Layout& layout, int row, int col, std::string& var, std::vector<std::string> items,
+  ChoiceField(Layout& layout, int row, int col, TextRef var, std::vector<std::string> items,
               std::vector<int> item_cols);
   void show() override;
   void read() override;
@@ -139,7 +139,7 @@ class ChoiceField final : public Field {
   bool changed() const override { return index_ != shown_; }
   void draw();
 
-  std::string& var_;
+  TextRef var_;
   std::vector<std::string> items_;
   std::vector<int> item_cols_;
   int width_;
@@ -156,7 +156,7 @@ struct MenuItem {
 // text (blank = the first item). Enter chooses the highlighted item (Console::chosen).
 class MenuField final : public Field {
  public:
-  MenuField(Layout& layout, std::string& var, std::vector<MenuItem> items, int width);
+  MenuField(Layout& layout, TextRef var, std::vector<MenuItem> items, int width);
   void show() override;
   void read() override;
 
@@ -166,7 +166,7 @@ class MenuField final : public Field {
   int find(int key) const;  // the item a movement key leads to, or -1
   void draw();
 
-  std::string& var_;
+  TextRef var_;
   std::vector<MenuItem> items_;
   int width_;
   int index_ = 0;  // highlighted item, 0-based
@@ -197,7 +197,7 @@ class PointField final : public Field {
 // Several lines over one string (lines x width characters), rows of them visible, scrolling.
 class TextField final : public Field {
  public:
-  TextField(Layout& layout, int row, int col, int rows, int width, int lines, std::string& var);
+  TextField(Layout& layout, int row, int col, int rows, int width, int lines, TextRef var);
   void show() override;
   void read() override;
 
@@ -212,7 +212,7 @@ class TextField final : public Field {
   void draw();
 
   int rows_, width_, lines_;
-  std::string& var_;
+  TextRef var_;
   std::u32string text_, shown_;
   int pos_ = 0;  // 0-based in text_; text_.size() is past the last character
   int top_ = 0;  // first line shown, 0-based

@@ -36,7 +36,7 @@ F& Layout::add(bool numbered, A&&... args) {
 
 PassField& Layout::pass(int row, int col) { return add<PassField>(true, row, col); }
 
-EntryField& Layout::entry(int row, int col, std::string& var, int n, int width) {
+EntryField& Layout::entry(int row, int col, TextRef var, int n, int width) {
   return entry(row, col, bind_string(var, n), width);
 }
 EntryField& Layout::number(int row, int col, IntRef var, NumberPicture picture) {
@@ -48,24 +48,24 @@ EntryField& Layout::entry(int row, int col, std::unique_ptr<Binding> binding, in
   return add<EntryField>(true, row, col, std::move(binding), width);
 }
 
-ChoiceField& Layout::choice(int row, int col, std::string& var, std::vector<std::string> items,
+ChoiceField& Layout::choice(int row, int col, TextRef var, std::vector<std::string> items,
                             std::vector<int> item_cols) {
   return add<ChoiceField>(true, row, col, var, std::move(items), std::move(item_cols));
 }
-MenuField& Layout::menu(std::string& var, std::vector<MenuItem> items, int width) {
+MenuField& Layout::menu(TextRef var, std::vector<MenuItem> items, int width) {
   return add<MenuField>(true, var, std::move(items), width);
 }
 PointField& Layout::point(int row, int col, int rows, int width, IntRef bar) {
   return add<PointField>(true, row, col, rows, width, bar);
 }
-TextField& Layout::text(int row, int col, int rows, int width, int lines, std::string& var) {
+TextField& Layout::text(int row, int col, int rows, int width, int lines, TextRef var) {
   return add<TextField>(true, row, col, rows, width, lines, var);
 }
 
 EntryField& Layout::display(int row, int col, std::unique_ptr<Binding> binding, int width) {
   return add<EntryField>(false, row, col, std::move(binding), width);
 }
-EntryField& Layout::display(int row, int col, std::string& var, int width) {
+EntryField& Layout::display(int row, int col, TextRef var, int width) {
   return display(row, col, bind_string(var, width));
 }
 EntryField& Layout::display(int row, int col, std::function<std::string()> source, int width) {

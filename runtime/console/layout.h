@@ -39,22 +39,22 @@ class Layout {
   // --- Fields, numbered in the order added.
   PassField& pass(int row = 1, int col = 1);
   // STRING(n) of n characters, shown in width columns (0 = n), scrolling sideways.
-  EntryField& entry(int row, int col, std::string& var, int n, int width = 0);
+  EntryField& entry(int row, int col, TextRef var, int n, int width = 0);
   EntryField& number(int row, int col, IntRef var, NumberPicture picture);
   EntryField& date(int row, int col, int32_t& var);
   EntryField& time(int row, int col, int32_t& var);
   // Any binding (a picture of the program's own).
   EntryField& entry(int row, int col, std::unique_ptr<Binding> binding, int width = 0);
   // One of items, shown at item_cols on the field's row (none: only the field's cell).
-  ChoiceField& choice(int row, int col, std::string& var, std::vector<std::string> items,
+  ChoiceField& choice(int row, int col, TextRef var, std::vector<std::string> items,
                       std::vector<int> item_cols = {});
-  MenuField& menu(std::string& var, std::vector<MenuItem> items, int width);
+  MenuField& menu(TextRef var, std::vector<MenuItem> items, int width);
   PointField& point(int row, int col, int rows, int width, IntRef bar);
-  TextField& text(int row, int col, int rows, int width, int lines, std::string& var);
+  TextField& text(int row, int col, int rows, int width, int lines, TextRef var);
 
   // --- Display-only fields: shown by show_all() and show_displays(), never edited, no number.
   EntryField& display(int row, int col, std::unique_ptr<Binding> binding, int width = 0);
-  EntryField& display(int row, int col, std::string& var, int width);
+  EntryField& display(int row, int col, TextRef var, int width);
   EntryField& display(int row, int col, std::function<std::string()> source, int width);
 
   Field& field(int number) const;

@@ -9,21 +9,21 @@
 
 namespace talvex::console {
 
-MenuField::MenuField(Layout& layout, std::string& var, std::vector<MenuItem> items, int width)
+MenuField::MenuField(Layout& layout, TextRef var, std::vector<MenuItem> items, int width)
     : Field(layout, items.empty() ? 1 : items[0].row, items.empty() ? 1 : items[0].col), var_(var),
       items_(std::move(items)), width_(width) {}
 
 void MenuField::show() {
   index_ = 0;
   for (size_t i = 0; i < items_.size(); ++i)
-    if (!text::trim(var_).empty() && text::compare_padded(text::trim(var_), text::trim(items_[i].text)) == 0)
+    if (!text::trim(var_.get()).empty() && text::compare_padded(text::trim(var_.get()), text::trim(items_[i].text)) == 0)
       index_ = static_cast<int>(i);
   draw();
 }
 
 void MenuField::read() {
   if (!items_.empty())
-    var_ = text::fit(items_[static_cast<size_t>(index_)].text, var_.empty() ? static_cast<size_t>(width_) : text::utf8_length(var_));
+    var_.set(items_[static_cast<size_t>(index_)].text, var_.get().empty() ? static_cast<size_t>(width_) : var_.length());
 }
 
 void MenuField::draw() {

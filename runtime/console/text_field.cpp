@@ -10,17 +10,17 @@
 
 namespace talvex::console {
 
-TextField::TextField(Layout& layout, int row, int col, int rows, int width, int lines, std::string& var)
+TextField::TextField(Layout& layout, int row, int col, int rows, int width, int lines, TextRef var)
     : Field(layout, row, col), rows_(rows), width_(width), lines_(lines), var_(var),
-      text_(text::to_utf32(text::fit(var, static_cast<size_t>(lines * width)))), shown_(text_) {}
+      text_(text::to_utf32(text::fit(var.get(), static_cast<size_t>(lines * width)))), shown_(text_) {}
 
 void TextField::show() {
-  text_ = shown_ = text::to_utf32(text::fit(var_, static_cast<size_t>(lines_ * width_)));
+  text_ = shown_ = text::to_utf32(text::fit(var_.get(), static_cast<size_t>(lines_ * width_)));
   pos_ = top_ = 0;
   draw();
 }
 
-void TextField::read() { var_ = text::to_utf8(text_); }
+void TextField::read() { var_.set(text::to_utf8(text_), text_.size()); }
 
 void TextField::draw() {
   int line = std::min(pos_, static_cast<int>(text_.size()) - 1) / width_;

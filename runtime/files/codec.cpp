@@ -23,10 +23,10 @@ std::string encode_text(std::string_view member, size_t size) {
 }
 
 Value encode(const FieldDef& field, const Slot& slot) {
-  if (field.type == FieldType::STRING) return encode_text(*std::get<std::string*>(slot), field.size);
+  if (field.type == FieldType::STRING) return encode_text(*std::get<text::FixedText*>(slot), field.size);
   return std::visit(
       [](auto* member) -> Value {
-        if constexpr (std::is_same_v<decltype(member), std::string*>) return int64_t{0};
+        if constexpr (std::is_same_v<decltype(member), text::FixedText*>) return int64_t{0};
         else return static_cast<int64_t>(*member);
       },
       slot);
@@ -49,14 +49,14 @@ void decode_text(sqlite3_stmt* row, int col, std::string& member, size_t size) {
 
 void decode(const FieldDef& field, const Slot& slot, sqlite3_stmt* row, int col) {
   if (field.type == FieldType::STRING) {
-    decode_text(row, col, *std::get<std::string*>(slot), field.size);
+    decode_text(row, col, std::get<text::FixedText*>(slot)->storage(), field.size);
     return;
   }
   sqlite3_int64 v = sqlite3_column_int64(row, col);
   std::visit(
       [v](auto* member) {
         using T = std::remove_pointer_t<decltype(member)>;
-        if constexpr (!std::is_same_v<T, std::string>) *member = static_cast<T>(v);
+        if constexpr (!std::is_same_v<T, text::FixedText>) *member = static_cast<T>(v);
       },
       slot);
 }

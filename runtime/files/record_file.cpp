@@ -110,15 +110,13 @@ void RecordFile::short_field(std::string name, int16_t& m) { add_field(std::move
 void RecordFile::byte_field(std::string name, uint8_t& m) { add_field(std::move(name), FieldType::BYTE, 1, &m); }
 void RecordFile::decimal_field(std::string name, int32_t& m) { add_field(std::move(name), FieldType::DECIMAL, 3, &m); }
 
-void RecordFile::string_field(std::string name, std::string& m, int size) {
-  m = text::fit("", static_cast<size_t>(size));
-  add_field(std::move(name), FieldType::STRING, size, &m);
+void RecordFile::string_field(std::string name, text::FixedText& m) {
+  add_field(std::move(name), FieldType::STRING, static_cast<int>(m.characters()), &m);
 }
 
-void RecordFile::memo(std::string name, std::string& m, int size) {
-  m = text::fit("", static_cast<size_t>(size));
+void RecordFile::memo(std::string name, text::FixedText& m) {
   def_.memo_name = std::move(name);
-  def_.memo_size = size;
+  def_.memo_size = static_cast<int>(m.characters());
   memo_ = &m;
 }
 
@@ -166,7 +164,7 @@ std::vector<Value> RecordFile::record_values() const {
   std::vector<Value> values;
   values.reserve(slots_.size() + 1);
   for (size_t i = 0; i < slots_.size(); ++i) values.push_back(encode(def_.fields[i], slots_[i]));
-  if (memo_) values.emplace_back(encode_text(*memo_, static_cast<size_t>(def_.memo_size)));
+  if (memo_) values.emplace_back(encode_text(*memo_, memo_->characters()));
   return values;
 }
 
@@ -186,7 +184,7 @@ void RecordFile::load(sqlite3_stmt* row, bool walking) {
   bool all = !walking || chosen.empty();
   for (size_t i = 0; i < slots_.size(); ++i)
     if (all || chosen[i]) decode(def_.fields[i], slots_[i], row, static_cast<int>(i) + 1);
-  if (memo_ && (all || chosen[slots_.size()])) decode_text(row, static_cast<int>(slots_.size()) + 1, *memo_, static_cast<size_t>(def_.memo_size));
+  if (memo_ && (all || chosen[slots_.size()])) decode_text(row, static_cast<int>(slots_.size()) + 1, memo_->storage(), memo_->characters());
   impl_->current = sqlite3_column_int64(row, 0);
   place_at(row);
 }
@@ -379,8 +377,8 @@ void RecordFile::clear(int fill) {
     std::visit(
         [&](auto* m) {
           using T = std::remove_pointer_t<decltype(m)>;
-          if constexpr (std::is_same_v<T, std::string>) {
-            *m = filled(static_cast<size_t>(f.size), fill);
+          if constexpr (std::is_same_v<T, text::FixedText>) {
+            m->storage() = filled(static_cast<size_t>(f.size), fill);
           } else if (f.type == FieldType::DECIMAL) {
             *m = static_cast<T>(fill > 0 ? 99999 : fill < 0 ? -99999 : 0);  // a DECIMAL member is int32_t
           } else {
@@ -389,7 +387,7 @@ void RecordFile::clear(int fill) {
         },
         slots_[i]);
   }
-  if (memo_) *memo_ = filled(static_cast<size_t>(def_.memo_size), fill);
+  if (memo_) memo_->storage() = filled(memo_->characters(), fill);
   session_.clear_error();
 }
 

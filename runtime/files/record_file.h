@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runtime/files/error.h"
+#include "runtime/text/fixed_text.h"
 
 struct sqlite3_stmt;
 
@@ -72,8 +73,8 @@ constexpr int HIGH_VALUES = 1;
 constexpr int LOW_VALUES = -1;
 
 // Where a buffer member lives: LONG and DECIMAL (thousandths) are int32_t, SHORT int16_t,
-// BYTE uint8_t, STRING(n) and the memo a std::string of exactly n characters in UTF-8.
-using Slot = std::variant<int32_t*, int16_t*, uint8_t*, std::string*>;
+// BYTE uint8_t, STRING(n) and the memo a Text<n>: exactly n characters in UTF-8.
+using Slot = std::variant<int32_t*, int16_t*, uint8_t*, text::FixedText*>;
 
 class RecordFile {
  public:
@@ -160,14 +161,15 @@ class RecordFile {
   const std::string& error_text() const { return session_.error_text(); }
 
  protected:
-  // The owner describes its file in its constructor, binding each field to a member.
+  // The owner describes its file in its constructor, binding each field to a member; a STRING(n)
+  // and the memo take their size from the member's type.
   RecordFile(Session& session, std::string name);
   void long_field(std::string name, int32_t& member);
   void short_field(std::string name, int16_t& member);
   void byte_field(std::string name, uint8_t& member);
-  void string_field(std::string name, std::string& member, int size);
+  void string_field(std::string name, text::FixedText& member);
   void decimal_field(std::string name, int32_t& member);  // DECIMAL(2.3) in thousandths
-  void memo(std::string name, std::string& member, int size);
+  void memo(std::string name, text::FixedText& member);
   Key key(std::string name, std::initializer_list<Slot> components, KeyKind kind);
 
  private:
@@ -191,7 +193,7 @@ class RecordFile {
   Session& session_;
   FileDef def_;
   std::vector<Slot> slots_;  // one per field, in field order
-  std::string* memo_ = nullptr;
+  text::FixedText* memo_ = nullptr;
   uint64_t changes_ = 0;
   std::unique_ptr<Impl> impl_;
 };

@@ -93,7 +93,7 @@ TEST_F(HotKeys, WorkFromTheMainMenu) {
 // F7 over the country form opens the country table, which reads other countries into the same
 // buffer; the form still writes its own record, with what it held, over the right record.
 TEST_F(HotKeys, FormBeneathKeepsItsRecord) {
-  p.COU.COUNTRY = text::fit("Sweden", 25);
+  p.COU.COUNTRY = "Sweden";
   p.COU.read(p.COU.COUNTRY_KY);
   p.ACTION = 2;
   script.key(F(7)).wait(60).expect_text(4, 36, "<TBLCOU1>");
@@ -122,7 +122,7 @@ class RemovedBeneath : public HotKeys, public ::testing::WithParamInterface<Remo
 
 TEST_P(RemovedBeneath, FormOverwritesNoOtherRecordAndNeedsNoStopDialog) {
   const RemovedBeneathCase& c = GetParam();
-  p.COU.COUNTRY = text::fit("Norway", 25);
+  p.COU.COUNTRY = "Norway";
   p.COU.read(p.COU.COUNTRY_KY);
   p.ACTION = c.action;
   script.key(F(7)).wait(60).expect_text(4, 36, "<TBLCOU1>");

@@ -68,8 +68,8 @@ TEST_F(KeyOrderUpgrade, KeysRebuiltOnceAtStartUpAndEveryNameIntact) {
   for (const char* name : kOperators) {
     p.LOG.clear();
     p.LOG.QSO_ID = id++;
-    p.LOG.CALLSIGN = text::fit("LA1ABC", 13);
-    p.LOG.OPERATOR = text::fit(name, 25);
+    p.LOG.CALLSIGN = "LA1ABC";
+    p.LOG.OPERATOR = name;
     p.LOG.add();
     ASSERT_EQ(p.LOG.error_code(), 0) << p.LOG.error_text();
   }

@@ -14,13 +14,13 @@ class MainMenu : public ShellTest {
 
   void store_station(const std::string& country, uint8_t sound) {
     p.SYS.clear();
-    p.SYS.CALLSIGN = text::fit("LA1ABC", 13);
-    p.SYS.OPERATOR = text::fit("Kari Nordmann", 25);
-    p.SYS.ADDRESS = text::fit("Storgata 1", 25);
-    p.SYS.PROVINCE = text::fit("Oslo", 25);
-    p.SYS.POSTAL_CODE = text::fit("0155", 10);
-    p.SYS.POSTAL_NAME = text::fit("Oslo", 25);
-    p.SYS.COUNTRY = text::fit(country, 25);
+    p.SYS.CALLSIGN = "LA1ABC";
+    p.SYS.OPERATOR = "Kari Nordmann";
+    p.SYS.ADDRESS = "Storgata 1";
+    p.SYS.PROVINCE = "Oslo";
+    p.SYS.POSTAL_CODE = "0155";
+    p.SYS.POSTAL_NAME = "Oslo";
+    p.SYS.COUNTRY = country;
     p.SYS.MASTER_SOUND = sound;
     p.SYS.add();
     ASSERT_EQ(p.SYS.error_code(), 0);
@@ -29,10 +29,10 @@ class MainMenu : public ShellTest {
   void store_country(const std::string& name, int division) {
     p.COU.clear();
     p.COU.ID = 1;
-    p.COU.COUNTRY = text::fit(name, 25);
+    p.COU.COUNTRY = name;
     p.COU.DIVISION = static_cast<int16_t>(division);
-    p.COU.CONTINENT = text::fit("Europe", 10);
-    p.COU.WAZ_ZONE = text::fit("14", 10);
+    p.COU.CONTINENT = "Europe";
+    p.COU.WAZ_ZONE = "14";
     p.COU.add();
     ASSERT_EQ(p.COU.error_code(), 0);
   }
@@ -97,7 +97,7 @@ TEST_F(MainMenu, PanelIsRebuiltAfterEveryPass) {
   store_country("Norway", 7);
   script.expect_text(19, 23, "  0")
       .check("settings changed below", [&](const console::ScreenImage&) {
-        p.SYS.COUNTRY = text::fit("Norway", 25);
+        p.SYS.COUNTRY = "Norway";
         return true;
       })
       .key(keys::kCtrlEnter)

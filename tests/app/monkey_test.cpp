@@ -133,10 +133,10 @@ void seed_station(const std::filesystem::path& root) {
   for (const auto& c : countries) {
     d.COU.clear();
     d.COU.ID = static_cast<int16_t>(++id);
-    d.COU.COUNTRY = text::fit(c[0], 25);
+    d.COU.COUNTRY = c[0];
     d.COU.DIVISION = static_cast<int16_t>(id * 3);
-    d.COU.CONTINENT = text::fit(c[1], 10);
-    d.COU.WAZ_ZONE = text::fit(c[2], 10);
+    d.COU.CONTINENT = c[1];
+    d.COU.WAZ_ZONE = c[2];
     store(d.COU);
   }
   const int32_t frequencies[] = {26965, 27555, 27605};
@@ -144,33 +144,33 @@ void seed_station(const std::filesystem::path& root) {
     d.FRQ.clear();
     d.FRQ.FREQUENCY = frequencies[i];
     d.FRQ.CHANNEL = static_cast<int16_t>(i + 1);
-    d.FRQ.A = text::fit(i == 2 ? "A" : "", 1);
-    d.FRQ.REMARK = text::fit("calling", 25);
+    d.FRQ.A = i == 2 ? "A" : "";
+    d.FRQ.REMARK = "calling";
     store(d.FRQ);
   }
   const char* islands[][2] = {{"EU-011", "Lofoten"}, {"EU-033", "Svalbard"}, {"SA-001", "Fernando"}};
   for (const auto& i : islands) {
     d.IOT.clear();
-    d.IOT.ID = text::fit(i[0], 6);
-    d.IOT.GROUP = text::fit(i[1], 67);
+    d.IOT.ID = i[0];
+    d.IOT.GROUP = i[1];
     store(d.IOT);
   }
   for (int i = 1; i <= 2; ++i) {
     d.EQU.clear();
     d.EQU.ID = static_cast<uint8_t>(i);
-    d.EQU.RADIO = text::fit("Base " + std::to_string(i), 20);
-    d.EQU.AMPLIFIER = text::fit(i == 2 ? "Linear" : "", 20);
+    d.EQU.RADIO = "Base " + std::to_string(i);
+    d.EQU.AMPLIFIER = i == 2 ? "Linear" : "";
     d.EQU.OUTPUT_WATTS = static_cast<int16_t>(4 * i);
     store(d.EQU);
   }
   for (const char* call : {"1AT001", "13RC123"}) {
     d.MYC.clear();
-    d.MYC.CALLSIGN = text::fit(call, 13);
+    d.MYC.CALLSIGN = call;
     store(d.MYC);
   }
   d.SYS.clear();
-  d.SYS.CALLSIGN = text::fit("1AT001", 13);
-  d.SYS.COUNTRY = text::fit("Norway", 25);
+  d.SYS.CALLSIGN = "1AT001";
+  d.SYS.COUNTRY = "Norway";
   d.SYS.MASTER_SOUND = 1;
   store(d.SYS);
 }

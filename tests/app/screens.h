@@ -54,10 +54,10 @@ class StationScreens : public AnalysisTest {
     p.LOG.PROVINCE = text::fit("Oslo", 25);
     p.LOG.POSTAL_CODE = text::fit("0155", 10);
     p.LOG.POSTAL_NAME = text::fit("Oslo", 25);
-    p.LOG.TX_RST = text::fit("59", p.LOG.TX_RST.size());
-    p.LOG.RX_RST = text::fit("57", p.LOG.RX_RST.size());
-    p.LOG.CONDS = text::fit("Good", p.LOG.CONDS.size());
-    p.LOG.QSL_TEXT = text::fit("Tnx QSO", p.LOG.QSL_TEXT.size());
+    p.LOG.TX_RST = "59";
+    p.LOG.RX_RST = "57";
+    p.LOG.CONDS = "Good";
+    p.LOG.QSL_TEXT = "Tnx QSO";
     p.LOG.END_TIME = text::time_value(10, 5);
     p.LOG.put();
     EXPECT_EQ(p.LOG.error_code(), 0) << p.LOG.error_text();

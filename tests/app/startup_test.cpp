@@ -142,7 +142,7 @@ void country_cut_short(const TempStation& s) {
   for (int i = 1; i <= 30; ++i) {
     made.COU.clear();
     made.COU.ID = static_cast<int16_t>(i);
-    made.COU.COUNTRY = text::fit(std::string(30, 'A' + i % 26), made.COU.COUNTRY.size());
+    made.COU.COUNTRY = std::string(30, 'A' + i % 26);
     made.COU.add();
   }
   made.COU.close();

@@ -97,9 +97,9 @@ TEST_F(Definitions, CreatedFilesReopenAndKeepARecord) {
     EXPECT_EQ(f->error_code(), 0) << f->path() << ": " << f->error_text();
   }
   p.LOG.QSO_ID = 1;
-  p.LOG.CALLSIGN = text::fit("DL1ABC", 13);
+  p.LOG.CALLSIGN = "DL1ABC";
   p.LOG.FREQUENCY = 27555;
-  p.LOG.MEMO = text::fit("Nice chat", 918);
+  p.LOG.MEMO = "Nice chat";
   p.LOG.add();
   ASSERT_EQ(p.LOG.error_code(), 0) << p.LOG.error_text();
   p.LOG.close();

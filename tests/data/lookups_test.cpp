@@ -19,7 +19,7 @@ TEST(KnownCountries, KeptUntilTheCountryFileChanges) {
   p.COU.create();
   p.COU.clear();
   p.COU.ID = 1;
-  p.COU.COUNTRY = text::fit("Norway", 25);
+  p.COU.COUNTRY = "Norway";
   p.COU.add();
   ASSERT_EQ(p.COU.error_code(), 0) << p.COU.error_text();
 
@@ -32,11 +32,11 @@ TEST(KnownCountries, KeptUntilTheCountryFileChanges) {
 
   p.COU.ID = 1;
   p.COU.read(p.COU.ID_KY);
-  p.COU.COUNTRY = text::fit("Norge", 25);
+  p.COU.COUNTRY = "Norge";
   p.COU.put();
   p.COU.clear();
   p.COU.ID = 2;
-  p.COU.COUNTRY = text::fit("Sweden", 25);
+  p.COU.COUNTRY = "Sweden";
   p.COU.add();
   EXPECT_EQ(name(1), "Norge");
   EXPECT_EQ(name(2), "Sweden");

@@ -21,11 +21,11 @@ void seed(const TempStation& station) {
     ASSERT_EQ(file->error_code(), 0) << file->path() << ": " << file->error_text();
   }
   f.SYS.clear();
-  f.SYS.CALLSIGN = text::fit("LA9XYZ", 13);
-  f.SYS.CREATE_MODE = text::fit("RealTime", f.SYS.CREATE_MODE.size());
-  f.SYS.DEF_MODE = text::fit("FM", 3);
+  f.SYS.CALLSIGN = "LA9XYZ";
+  f.SYS.CREATE_MODE = "RealTime";
+  f.SYS.DEF_MODE = "FM";
   f.SYS.DEF_EQUIPMENT = 1;
-  f.SYS.DEF_QSL_TEXT = text::fit("Tnx QSO", f.SYS.DEF_QSL_TEXT.size());
+  f.SYS.DEF_QSL_TEXT = "Tnx QSO";
   f.SYS.add();
   seed_reference(f);
   for (files::RecordFile* file : f.files_in_opening_order()) {

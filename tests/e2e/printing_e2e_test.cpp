@@ -18,16 +18,16 @@ namespace {
 void seed_settings(data::DataFiles& f) {
   data::SettingsRecord& s = f.SYS;
   f.SYS.clear();
-  s.CALLSIGN = text::fit("LA9XYZ", 13);
-  s.OPERATOR = text::fit("Ola Nordmann", 25);
-  s.ADDRESS = text::fit("Storgata 12", 25);
-  s.PROVINCE = text::fit("Oslo", 25);
-  s.POSTAL_CODE = text::fit("0155", 10);
-  s.POSTAL_NAME = text::fit("Oslo", 25);
-  s.COUNTRY = text::fit("Norway", 25);
-  s.QSL_INFO1 = text::fit("Member of the 11m club", 25);
-  s.CREATE_MODE = text::fit("RealTime", s.CREATE_MODE.size());
-  s.DEF_MODE = text::fit("FM", 3);
+  s.CALLSIGN = "LA9XYZ";
+  s.OPERATOR = "Ola Nordmann";
+  s.ADDRESS = "Storgata 12";
+  s.PROVINCE = "Oslo";
+  s.POSTAL_CODE = "0155";
+  s.POSTAL_NAME = "Oslo";
+  s.COUNTRY = "Norway";
+  s.QSL_INFO1 = "Member of the 11m club";
+  s.CREATE_MODE = "RealTime";
+  s.DEF_MODE = "FM";
   s.DEF_EQUIPMENT = 1;
   f.SYS.add();
 }
@@ -38,22 +38,22 @@ void seed_contacts(data::DataFiles& f) {
     data::LogRecord& c = f.LOG;
     f.LOG.clear();
     c.QSO_ID = n;
-    c.MYCALL = text::fit("LA9XYZ", 13);
+    c.MYCALL = "LA9XYZ";
     c.DATE = text::day_number({2024, 3, 10 * n});
     c.START_TIME = text::time_value(8 + n, 5);
     c.END_TIME = text::time_value(8 + n, 20);
     c.FREQUENCY = 27555;
-    c.MODE = text::fit("FM", 3);
-    c.TX_RST = c.RX_RST = text::fit("59", 3);
-    c.QSB = c.QRM = c.QRN = text::fit("No", 3);
-    c.CONDS = text::fit("Good", 10);
-    c.CALLSIGN = text::fit(calls[n - 1], 13);
-    c.OPERATOR = text::fit("Operator " + std::to_string(n), 25);
+    c.MODE = "FM";
+    c.TX_RST = c.RX_RST = "59";
+    c.QSB = c.QRM = c.QRN = "No";
+    c.CONDS = "Good";
+    c.CALLSIGN = calls[n - 1];
+    c.OPERATOR = "Operator " + std::to_string(n);
     c.COU_ID = n == 1 ? 1 : 0;
-    c.QSL = text::fit("Yes", 3);
+    c.QSL = "Yes";
     c.RX_QSL = n == 1 ? text::day_number({2024, 4, 2}) : 0;
     c.EQU_ID = 1;
-    c.QSL_TEXT = text::fit("Tnx for the QSO, 73!", 90);
+    c.QSL_TEXT = "Tnx for the QSO, 73!";
     f.LOG.add();
   }
 }

@@ -16,7 +16,7 @@ class RangeTable : public EngineTest {
       p.LOG.clear();
       p.LOG.QSO_ID = q;
       p.LOG.COU_ID = static_cast<int16_t>(q <= 3 ? 1 : q <= 10 ? 2 : 3);
-      p.LOG.CALLSIGN = text::fit("LA" + std::to_string(q) + "AB", 13);
+      p.LOG.CALLSIGN = "LA" + std::to_string(q) + "AB";
       p.LOG.add();
     }
   }

@@ -171,7 +171,7 @@ TEST_F(BrowseTable, InsAddsWithTheNextNumberAndShowsTheNewRecordUnderTheBar) {
   expect_page({name(1), "Country 01x", name(2)}, 2);
   script.key(kCtrlEsc);
   run(table());
-  p.COU.COUNTRY = text::fit("Country 01x", 25);
+  p.COU.COUNTRY = "Country 01x";
   p.COU.read(p.COU.COUNTRY_KY);
   EXPECT_EQ(p.COU.ID, 8);
 }
@@ -184,7 +184,7 @@ TEST_F(BrowseTable, InsFollowedAtOnceByTypingOpensTheFormWithTheTyping) {
   expect_page({name(1), "Country 01x"}, 2);
   script.key(kCtrlEsc);
   run(table());
-  p.COU.COUNTRY = text::fit("Country 01x", 25);
+  p.COU.COUNTRY = "Country 01x";
   p.COU.read(p.COU.COUNTRY_KY);
   EXPECT_EQ(p.COU.ID, 9);
 }
@@ -243,7 +243,7 @@ TEST_F(BrowseTable, LookupStartsAtTheBuffersRecordAndReturnsTheChoice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     p.COU.clear();
-    p.COU.COUNTRY = text::fit(c.start, 25);
+    p.COU.COUNTRY = c.start;
     if (c.current) p.COU.read(p.COU.COUNTRY_KY);
     else p.COU.read(0);
     p.ACTION = 4;

@@ -27,9 +27,9 @@ class EngineTest : public ::testing::Test {
   void add_country(int16_t id, std::string_view name, int16_t division = 0, std::string_view continent = "EU") {
     p.COU.clear();
     p.COU.ID = id;
-    p.COU.COUNTRY = text::fit(name, 25);
+    p.COU.COUNTRY = name;
     p.COU.DIVISION = division;
-    p.COU.CONTINENT = text::fit(continent, 10);
+    p.COU.CONTINENT = continent;
     p.COU.add();
     ASSERT_EQ(p.COU.error_code(), 0) << p.COU.error_text();
   }

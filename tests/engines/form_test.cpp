@@ -23,7 +23,7 @@ class UpdateForm : public EngineTest {
     p.ACTION = 1;
   }
   void prepare(int action, std::string_view name) {
-    p.COU.COUNTRY = text::fit(name, 25);
+    p.COU.COUNTRY = name;
     p.COU.read(p.COU.COUNTRY_KY);
     ASSERT_EQ(p.COU.error_code(), 0);
     p.ACTION = static_cast<int16_t>(action);
@@ -96,7 +96,7 @@ TEST_F(UpdateForm, AbandoningWritesNothingButTheBufferKeepsWhatWasTyped) {
     EXPECT_EQ(p.ACTION, 2);
     EXPECT_EQ(text::clip(p.COU.COUNTRY), "Sweden");
     EXPECT_EQ(names(), std::vector<std::string>{"Norway"});
-    p.COU.COUNTRY = text::fit("Norway", 25);
+    p.COU.COUNTRY = "Norway";
     p.COU.read(p.COU.COUNTRY_KY);
     p.COU.remove();
   }
@@ -124,9 +124,9 @@ class UpdateFormAcceptPass : public UpdateForm, public ::testing::WithParamInter
 TEST_P(UpdateFormAcceptPass, StopsAtTheFirstRefusedFieldAndWritesNothing) {
   const PassCase& c = GetParam();
   prepare_add(5);
-  p.COU.COUNTRY = text::fit(c.country, 25);
+  p.COU.COUNTRY = c.country;
   p.COU.DIVISION = c.division;
-  p.COU.CONTINENT = text::fit(c.continent, 10);
+  p.COU.CONTINENT = c.continent;
   script.key(kCtrlEnter);  // on field 2
   if (c.stops_at) script.expect_cursor(form_row(c.stops_at), kFormFieldCol).key(kCtrlEsc);
   run(country_form(p));
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, UpdateFormAcceptPass,
 
 TEST_F(UpdateForm, RefusedFieldIsEditedAgainAndThenAccepted) {
   prepare_add(5);
-  p.COU.CONTINENT = text::fit("EU", 10);
+  p.COU.CONTINENT = "EU";
   script.key(kEnter).key(kEnter);  // blank name refused
   script.expect_cursor(form_row(8), kFormFieldCol).type("Norway").key(kCtrlEnter);
   run(country_form(p));
@@ -164,8 +164,8 @@ TEST_P(UpdateFormDuplicate, ReturnsToTheKeyFieldWithItsMessageUntilCorrected) {
   const DuplicateCase& c = GetParam();
   add_country(5, "Norway");
   prepare_add(5);
-  p.COU.COUNTRY = text::fit("Sweden", 25);
-  p.COU.CONTINENT = text::fit("EU", 10);
+  p.COU.COUNTRY = "Sweden";
+  p.COU.CONTINENT = "EU";
   script.type("").key(kEnter).key(kCtrlEnter);  // accepted from the name field
   expect_message(c.message);
   script.expect_cursor(form_row(6), kFormFieldCol).type("6").key(kCtrlEnter);
@@ -215,8 +215,8 @@ TEST_F(UpdateForm, WriteFailureShowsTheStopDialogAndKeepsTheRecordToWriteAgain) 
     p.COU.close();
     p.COU.open();
     prepare_add(5);
-    p.COU.COUNTRY = text::fit("Norway", 25);
-    p.COU.CONTINENT = text::fit("EU", 10);
+    p.COU.COUNTRY = "Norway";
+    p.COU.CONTINENT = "EU";
     std::unique_ptr<FileSizeLimit> limit;
     script.key(kCtrlEnter).expect_text(10, 3, c.message).key(kEnter);
     script.expect_text(form_row(8), kFormFieldCol, "Norway");
@@ -243,8 +243,8 @@ TEST_F(UpdateForm, WriteFailureShowsTheStopDialogAndKeepsTheRecordToWriteAgain) 
 
 TEST_F(UpdateForm, EscInTheStopDialogEndsTheProgram) {
   prepare_add(5);
-  p.COU.COUNTRY = text::fit("Norway", 25);
-  p.COU.CONTINENT = text::fit("EU", 10);
+  p.COU.COUNTRY = "Norway";
+  p.COU.CONTINENT = "EU";
   p.COU.close();
   script.key(kCtrlEnter).key(kEsc);
   EXPECT_THROW(run_form(p, country_form(p)), console::ProgramEnd);
@@ -320,7 +320,7 @@ TEST_F(UpdateForm, LookupCallsTheTableWithActionFourAndTakesTheChoice) {
                         Case{"nothing chosen", "XX", false, 1, ""}}) {
     SCOPED_TRACE(c.name);
     prepare_add(5);
-    p.COU.COUNTRY = text::fit("Norway", 25);
+    p.COU.COUNTRY = "Norway";
     Form f = country_form(p);
     int calls = 0;
     std::string choice;
@@ -331,14 +331,14 @@ TEST_F(UpdateForm, LookupCallsTheTableWithActionFourAndTakesTheChoice) {
           EXPECT_EQ(q.ACTION, 4);
           if (c.chosen) q.ACTION = 0, choice = "AS";
         },
-        [&] { p.COU.CONTINENT = text::fit(choice, 10); });
+        [&] { p.COU.CONTINENT = choice; });
     script.keys({kEnter, kEnter, kEnter}).type(c.typed).key(kEnter);
     if (!*c.stored) script.expect_cursor(form_row(12), kFormFieldCol).key(kCtrlEsc);
     run(f);
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(p.ACTION, *c.stored ? 0 : 1);
     if (*c.stored) {
-      p.COU.COUNTRY = text::fit("Norway", 25);
+      p.COU.COUNTRY = "Norway";
       p.COU.read(p.COU.COUNTRY_KY);
       EXPECT_EQ(text::clip(p.COU.CONTINENT), c.stored);
       p.COU.remove();

@@ -58,17 +58,17 @@ class Station {
   void country(int16_t id, std::string_view name, int16_t division) {
     files.COU.clear();
     files.COU.ID = id;
-    files.COU.COUNTRY = buffer_text(name, 25);
+    files.COU.COUNTRY = name;
     files.COU.DIVISION = division;
     files.COU.add();
   }
   void equipment(uint8_t id, std::string_view radio, std::string_view antenna, int16_t watts) {
     files.EQU.clear();
     files.EQU.ID = id;
-    files.EQU.RADIO = buffer_text(radio, 20);
-    files.EQU.MICROPHONE = buffer_text("Desk", 20);
-    files.EQU.AMPLIFIER = buffer_text("", 20);
-    files.EQU.ANTENNA = buffer_text(antenna, 20);
+    files.EQU.RADIO = radio;
+    files.EQU.MICROPHONE = "Desk";
+    files.EQU.AMPLIFIER = "";
+    files.EQU.ANTENNA = antenna;
     files.EQU.OUTPUT_WATTS = watts;
     files.EQU.add();
   }
@@ -76,7 +76,7 @@ class Station {
     files.FRQ.clear();
     files.FRQ.FREQUENCY = khz;
     files.FRQ.CHANNEL = channel;
-    files.FRQ.A = buffer_text(suffix, 1);
+    files.FRQ.A = suffix;
     files.FRQ.add();
   }
   // A cleared logbook buffer to fill and add().

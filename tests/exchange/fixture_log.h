@@ -42,28 +42,28 @@ inline const FixtureContact kFixture[] = {
 inline void fill(data::LogFile& log, const FixtureContact& c, int i) {
   const int32_t day = text::day_number({2026, 3, 1 + i});
   log.QSO_ID = c.qso;
-  log.MYCALL = buffer_text(i % 2 ? "LA9XX" : "LA9XX/P", 13);
+  log.MYCALL = i % 2 ? "LA9XX" : "LA9XX/P";
   log.DATE = day;
   log.START_TIME = text::time_value(10 + i, 5 * i, 17);
   log.END_TIME = i == 3 ? text::time_value(1, 2, 3) : text::time_value(10 + i, 5 * i + 4);
   log.FREQUENCY = i == 0 ? 27555 : 26965 + 10 * i;
-  log.MODE = buffer_text(c.mode, 3);
-  log.TX_RST = buffer_text(i % 2 ? "59" : "5/9", 3);
-  log.RX_RST = buffer_text("57", 3);
-  log.QSB = buffer_text(i % 2 ? "Yes" : "No", 3);
-  log.QRM = buffer_text(i % 3 ? "No" : "Yes", 3);
-  log.QRN = buffer_text(i == 4 ? "Yes" : "No", 3);
-  log.CONDS = buffer_text(i % 2 ? "Good" : "Poor skip", 10);
-  log.CALLSIGN = buffer_text(c.call, 13);
-  log.OPERATOR = buffer_text(c.name, 25);
-  log.ADDRESS = buffer_text(i == 5 ? "" : "Via Roma " + std::to_string(i + 1), 25);  // one without a street
-  log.PROVINCE = buffer_text(i == 1 ? "Møre og Romsdal" : "Provincia " + std::to_string(i), 25);
-  log.POSTAL_CODE = buffer_text(std::to_string(1000 + i), 10);
-  log.POSTAL_NAME = buffer_text(i == 1 ? "Ålesund" : "Town " + std::to_string(i), 25);
+  log.MODE = c.mode;
+  log.TX_RST = i % 2 ? "59" : "5/9";
+  log.RX_RST = "57";
+  log.QSB = i % 2 ? "Yes" : "No";
+  log.QRM = i % 3 ? "No" : "Yes";
+  log.QRN = i == 4 ? "Yes" : "No";
+  log.CONDS = i % 2 ? "Good" : "Poor skip";
+  log.CALLSIGN = c.call;
+  log.OPERATOR = c.name;
+  log.ADDRESS = i == 5 ? "" : "Via Roma " + std::to_string(i + 1);  // one without a street
+  log.PROVINCE = i == 1 ? "Møre og Romsdal" : "Provincia " + std::to_string(i);
+  log.POSTAL_CODE = std::to_string(1000 + i);
+  log.POSTAL_NAME = i == 1 ? "Ålesund" : "Town " + std::to_string(i);
   log.COU_ID = c.country;
-  log.IOT_ID = buffer_text(i == 2 ? "EU-024" : "", 6);
-  log.QSL_TEXT = buffer_text("Tnx for the QSO, 73 & good DX", 90);
-  log.QSL = buffer_text(c.qsl, 3);
+  log.IOT_ID = i == 2 ? "EU-024" : "";
+  log.QSL_TEXT = "Tnx for the QSO, 73 & good DX";
+  log.QSL = c.qsl;
   log.TX_QSL = c.tx_qsl_days < 0 ? 0 : day + c.tx_qsl_days;
   log.RX_QSL = c.rx_qsl_days < 0 ? 0 : day + c.rx_qsl_days;
   log.EQU_ID = i % 2 ? 7 : 1;
@@ -74,7 +74,7 @@ inline void fill(data::LogFile& log, const FixtureContact& c, int i) {
     memo += text::fit(lines.substr(0, end), data::LOG_MEMO_LINE);
     lines = end == std::string_view::npos ? "" : lines.substr(end + 1);
   }
-  log.MEMO = buffer_text(memo, data::LOG_MEMO_SIZE);
+  log.MEMO = memo;
 }
 
 inline void add_fixture_log(Station& s) {

@@ -112,7 +112,7 @@ TEST(Import, SkipsContactsAlreadyInTheLog) {
 TEST(Import, ListsRejectsWithRecordNumberAndReasonAndTakesTheRest) {
   Station s;
   s.blank_contact().QSO_ID = 41;
-  s.files.LOG.CALLSIGN = buffer_text("OLD1", 13);
+  s.files.LOG.CALLSIGN = "OLD1";
   s.files.LOG.add();
   ImportResult r = import_adif(s.files,
                                "<CALL:5>AB1CD<QSO_DATE:8>20260301<TIME_ON:4>1200<FREQ:7>145.500<EOR>"

@@ -33,10 +33,9 @@ Values written(const Contact& c) {
 TEST(ExportMapping, WritesEachFieldAsAdifHasIt) {
   data::CountryRecord norway;
   norway.ID = 7;
-  norway.COUNTRY = buffer_text("Norway", 25);
+  norway.COUNTRY = "Norway";
   norway.DIVISION = 1;
-  data::EquipmentRecord rig{3, buffer_text("Base", 20),    buffer_text("Desk", 20), buffer_text("", 20),
-                            4, buffer_text("Vertical", 20)};
+  data::EquipmentRecord rig{3, "Base", "Desk", "", 4, "Vertical"};
   struct Case {
     const char* what;
     std::function<void(Contact&)> set;
@@ -64,32 +63,32 @@ TEST(ExportMapping, WritesEachFieldAsAdifHasIt) {
        },
        {{"QSO_DATE_OFF", "20261223"}, {"TIME_OFF", "001000"}}},
       {"sideband as SSB with its submode",
-       [](Contact& c) { c.log.MODE = buffer_text("LSB", 3); },
+       [](Contact& c) { c.log.MODE = "LSB"; },
        {{"MODE", "SSB"}, {"SUBMODE", "LSB"}},
        {"APP_TALVEX_MODE"}},
-      {"AM as it is", [](Contact& c) { c.log.MODE = buffer_text("AM", 3); }, {{"MODE", "AM"}}, {"SUBMODE"}},
+      {"AM as it is", [](Contact& c) { c.log.MODE = "AM"; }, {{"MODE", "AM"}}, {"SUBMODE"}},
       {"DIG as TALVEX's own mode only",
-       [](Contact& c) { c.log.MODE = buffer_text("DIG", 3); },
+       [](Contact& c) { c.log.MODE = "DIG"; },
        {{"APP_TALVEX_MODE", "DIG"}},
        {"MODE", "SUBMODE"}},
       {"no card to send",
-       [](Contact& c) { c.log.QSL = buffer_text("No", 3); },
+       [](Contact& c) { c.log.QSL = "No"; },
        {{"QSL_SENT", "N"}, {"QSL_RCVD", "N"}},
        {"QSLSDATE", "QSLRDATE"}},
-      {"a card to send", [](Contact& c) { c.log.QSL = buffer_text("Yes", 3); }, {{"QSL_SENT", "Q"}}},
+      {"a card to send", [](Contact& c) { c.log.QSL = "Yes"; }, {{"QSL_SENT", "Q"}}},
       {"a card sent and one received",
        [](Contact& c) {
-         c.log.QSL = buffer_text("Yes", 3);
+         c.log.QSL = "Yes";
          c.log.TX_QSL = kDay + 1;
          c.log.RX_QSL = kDay + 30;
        },
        {{"QSL_SENT", "Y"}, {"QSLSDATE", "20261223"}, {"QSL_RCVD", "Y"}, {"QSLRDATE", "20270121"}}},
       {"the address whole, and its parts as TALVEX's fields",
        [&](Contact& c) {
-         c.log.ADDRESS = buffer_text("Storgata 1", 25);
-         c.log.POSTAL_CODE = buffer_text("0155", 10);
-         c.log.POSTAL_NAME = buffer_text("Oslo", 25);
-         c.log.PROVINCE = buffer_text("Oslo fylke", 25);
+         c.log.ADDRESS = "Storgata 1";
+         c.log.POSTAL_CODE = "0155";
+         c.log.POSTAL_NAME = "Oslo";
+         c.log.PROVINCE = "Oslo fylke";
          c.country = &norway;
        },
        {{"ADDRESS", "Storgata 1\r\n0155 Oslo\r\nOslo fylke\r\nNorway"},
@@ -110,20 +109,20 @@ TEST(ExportMapping, WritesEachFieldAsAdifHasIt) {
       {"the memo's lines with text, as lines of the notes",
        [](Contact& c) {
          std::string memo = text::fit("First line", 51) + text::fit("", 51) + text::fit("Third", 51);
-         c.log.MEMO = buffer_text(memo, 918);
+         c.log.MEMO = memo;
        },
        {{"NOTES", "First line\r\n\r\nThird"}}},
       {"the reports, the stamps and the rest",
        [](Contact& c) {
-         c.log.TX_RST = buffer_text("59", 3);
-         c.log.RX_RST = buffer_text("57", 3);
-         c.log.QSB = buffer_text("Yes", 3);
-         c.log.QRM = buffer_text("No", 3);
-         c.log.CONDS = buffer_text("Good", 10);
-         c.log.MYCALL = buffer_text("LA9XX", 13);
-         c.log.IOT_ID = buffer_text("EU-011", 6);
-         c.log.QSL_TEXT = buffer_text("Tnx QSO", 90);
-         c.log.OPERATOR = buffer_text("Kari", 25);
+         c.log.TX_RST = "59";
+         c.log.RX_RST = "57";
+         c.log.QSB = "Yes";
+         c.log.QRM = "No";
+         c.log.CONDS = "Good";
+         c.log.MYCALL = "LA9XX";
+         c.log.IOT_ID = "EU-011";
+         c.log.QSL_TEXT = "Tnx QSO";
+         c.log.OPERATOR = "Kari";
          c.channel = "19A";
        },
        {{"RST_SENT", "59"},
@@ -141,7 +140,7 @@ TEST(ExportMapping, WritesEachFieldAsAdifHasIt) {
   for (const Case& c : cases) {
     Contact contact;
     contact.log = blank_record();
-    contact.log.CALLSIGN = buffer_text("LA1ABC", 13);
+    contact.log.CALLSIGN = "LA1ABC";
     contact.log.DATE = kDay;
     contact.log.START_TIME = text::time_value(12, 0);
     c.set(contact);

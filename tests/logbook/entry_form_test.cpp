@@ -28,10 +28,10 @@ class EntryForm : public LogbookTest {
   void SetUp() override {
     LogbookTest::SetUp();
     script.at(10, 30).on(2024, 6, 1);
-    p.SYS.CALLSIGN = text::fit("LA9XYZ", 13);
-    p.SYS.CREATE_MODE = text::fit("RealTime", 8);
-    p.SYS.DEF_MODE = text::fit("FM", 3);
-    p.SYS.DEF_QSL_TEXT = text::fit("Tnx QSO", 90);
+    p.SYS.CALLSIGN = "LA9XYZ";
+    p.SYS.CREATE_MODE = "RealTime";
+    p.SYS.DEF_MODE = "FM";
+    p.SYS.DEF_QSL_TEXT = "Tnx QSO";
     p.SYS.DEF_EQUIPMENT = 1;
     add_mycall("LA9XYZ");
     add_full_equipment(1, "Base", "Desk", "None", 4, "Vertical");
@@ -55,7 +55,7 @@ class EntryForm : public LogbookTest {
     if (!c.equ_id) c.equ_id = 1;
     add_contact(c);
     ASSERT_TRUE(read_contact(c.qso_id));
-    p.LOG.MYCALL = text::fit("LA9XYZ", 13);
+    p.LOG.MYCALL = "LA9XYZ";
     if (more) more(p.LOG);
     p.LOG.put();
     ASSERT_EQ(p.LOG.error_code(), 0);
@@ -296,7 +296,7 @@ const Scenario kScenarios[] = {
     {"DuplicateNumberRefused",
      [](auto& t) {
        t.stored({.qso_id = 1});
-       t.p.SYS.CREATE_MODE = text::fit("BackLog", 8);
+       t.p.SYS.CREATE_MODE = "BackLog";
        t.add(2);
      },
      [](auto& t, auto& s) {
@@ -307,7 +307,7 @@ const Scenario kScenarios[] = {
      false},
     {"NumberZeroRefused",
      [](auto& t) {
-       t.p.SYS.CREATE_MODE = text::fit("BackLog", 8);
+       t.p.SYS.CREATE_MODE = "BackLog";
        t.add(1);
      },
      [](auto&, auto& s) { s.type("0").key(kEnter).expect_cursor(7, 15).key(kCtrlEsc); }, false},
@@ -455,10 +455,10 @@ class EntryPresets : public EntryForm, public ::testing::WithParamInterface<Pres
 
 TEST_P(EntryPresets, NewContact) {
   const PresetCase& c = GetParam();
-  p.SYS.CREATE_MODE = text::fit(c.create_mode, 8);
+  p.SYS.CREATE_MODE = c.create_mode;
   p.SYS.UTC_LOCAL = static_cast<int16_t>(c.utc_local);
   p.SYS.DEF_EQUIPMENT = static_cast<uint8_t>(c.default_equipment);
-  p.MEM.LAST_MYCALL = text::fit(c.last_mycall, 13);
+  p.MEM.LAST_MYCALL = c.last_mycall;
   script.at(c.hours, c.minutes, c.seconds);
   add(1);
   expect_message_line("RECORD WILL BE ADDED!");
@@ -514,7 +514,7 @@ TEST_F(EntryForm, TheSameCallsignInTheSameMinuteAsksBeforeTheWrite) {
 
 // QSO number 0 is refused with the beep and the reason on the message line.
 TEST_F(EntryForm, QsoNumberZeroSaysWhy) {
-  p.SYS.CREATE_MODE = text::fit("BackLog", 8);
+  p.SYS.CREATE_MODE = "BackLog";
   add(1);
   script.type("0").key(kEnter);
   expect_message_line("QSO ID MUST BE 1 TO 9999999!");
@@ -559,11 +559,11 @@ class EarlierContactForm : public EntryForm {
     stored({.qso_id = 3, .callsign = "LA1ABC", .operator_name = "Per Hansen", .cou_id = 1, .qsl = "No",
             .memo = "old memo", .frequency = 27195, .mode = "AM", .iot_id = "EU-011", .equ_id = 2},
            [](data::LogRecord& r) {
-             r.ADDRESS = text::fit("Storgata 1", 25);
-             r.PROVINCE = text::fit("Oslo", 25);
-             r.POSTAL_CODE = text::fit("0150", 10);
-             r.POSTAL_NAME = text::fit("Oslo", 25);
-             r.CONDS = text::fit("Good", 10);
+             r.ADDRESS = "Storgata 1";
+             r.PROVINCE = "Oslo";
+             r.POSTAL_CODE = "0150";
+             r.POSTAL_NAME = "Oslo";
+             r.CONDS = "Good";
            });
     add(4);
   }

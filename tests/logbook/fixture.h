@@ -31,20 +31,20 @@ class LogbookTest : public ReferenceTest {
   int32_t add_contact(const Contact& c) {
     p.LOG.clear();
     p.LOG.QSO_ID = c.qso_id;
-    p.LOG.CALLSIGN = text::fit(c.callsign, 13);
-    p.LOG.OPERATOR = text::fit(c.operator_name, 25);
+    p.LOG.CALLSIGN = c.callsign;
+    p.LOG.OPERATOR = c.operator_name;
     p.LOG.COU_ID = static_cast<int16_t>(c.cou_id);
-    p.LOG.QSL = text::fit(c.qsl, 3);
+    p.LOG.QSL = c.qsl;
     p.LOG.TX_QSL = c.tx_qsl;
     p.LOG.RX_QSL = c.rx_qsl;
-    p.LOG.MEMO = text::fit(c.memo, data::LOG_MEMO_SIZE);
+    p.LOG.MEMO = c.memo;
     p.LOG.DATE = c.date ? c.date : text::day_number({2024, 5, 1});
     p.LOG.START_TIME = c.start_time ? c.start_time : text::time_value(10, 0);
     p.LOG.END_TIME = p.LOG.START_TIME;
     p.LOG.FREQUENCY = c.frequency;
-    p.LOG.MODE = text::fit(c.mode, 3);
-    p.LOG.QSB = p.LOG.QRM = p.LOG.QRN = text::fit("No", 3);
-    p.LOG.IOT_ID = text::fit(c.iot_id, 6);
+    p.LOG.MODE = c.mode;
+    p.LOG.QSB = p.LOG.QRM = p.LOG.QRN = "No";
+    p.LOG.IOT_ID = c.iot_id;
     p.LOG.EQU_ID = static_cast<uint8_t>(c.equ_id);
     return store(p.LOG);
   }

@@ -15,7 +15,7 @@ class MemoWindow : public LogbookTest {
   // The entry form's buffer with this memo, and its request in ACTION.
   void open(const std::string& memo) {
     p.LOG.clear();
-    p.LOG.MEMO = text::fit(memo, data::LOG_MEMO_SIZE);
+    p.LOG.MEMO = memo;
     p.ACTION = data::ADD;
   }
   void run() {

@@ -68,8 +68,8 @@ class QslBatches : public QslBatch, public ::testing::WithParamInterface<BatchCa
 TEST_P(QslBatches, PrintAndStamp) {
   const BatchCase& c = GetParam();
   log_due(c.due);
-  p.SYS.RPT_QSL = text::fit("CARDS.TXT", 63);
-  p.SYS.RPT_LBL = text::fit("CARDS.TXT", 63);
+  p.SYS.RPT_QSL = "CARDS.TXT";
+  p.SYS.RPT_LBL = "CARDS.TXT";
   script.key(c.key);
   // Each card polls the keys once before the next: a wait lets that many cards through.
   if (c.stop_after) script.wait(c.stop_after - 1).key(kCtrlEsc);

@@ -54,12 +54,8 @@ TEST(LeadingNumber, OfCallsigns) {
 }
 
 TEST(EquipmentSummary, FullAndCleared) {
-  data::EquipmentRecord e{.ID = 1,
-                          .RADIO = text::fit("Base", 20),
-                          .MICROPHONE = text::fit("Desk", 20),
-                          .AMPLIFIER = text::fit("None", 20),
-                          .OUTPUT_WATTS = 4,
-                          .ANTENNA = text::fit("Vertical", 20)};
+  data::EquipmentRecord e{
+      .ID = 1, .RADIO = "Base", .MICROPHONE = "Desk", .AMPLIFIER = "None", .OUTPUT_WATTS = 4, .ANTENNA = "Vertical"};
   EXPECT_EQ(logbook::equipment_summary(e), "Base, Desk, None 4 Watts, Vertical");
   EXPECT_EQ(logbook::equipment_summary(data::EquipmentRecord{}), ", ,  0 Watts, ");
 }
@@ -100,11 +96,28 @@ TEST_P(EarlierContact, Recalled) {
 INSTANTIATE_TEST_SUITE_P(Logbook, EarlierContact, ::testing::ValuesIn(kEarlier),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A text that held letters of two bytes each keeps its size in characters when the form's logic
+// sets or clears it; fitted to its size in bytes, as it once was, it grew by a blank a letter.
+TEST_F(LogbookTest, TextsKeepTheirSizeInCharactersAfterLettersOfTwoBytes) {
+  add_frequency(27'185, 19, "Å", "Kanal 19 – nødkanal");
+  p.LOG.FREQUENCY = 27'185;
+  logbook::refresh_frequency(p);
+  ASSERT_EQ(p.FRQ.REMARK, "Kanal 19 – nødkanal");
+  p.LOG.FREQUENCY = 27'555;  // no frequency record: the remark and channel letter go blank
+  logbook::refresh_frequency(p);
+  EXPECT_EQ(p.FRQ.REMARK.str(), std::string(25, ' '));
+  EXPECT_EQ(p.FRQ.A.str(), " ");
+
+  p.LOG.CALLSIGN = "SM5ÅÄÖ";  // the callsign typed before, searched for now in an empty logbook
+  EXPECT_EQ(logbook::latest_contact(p, "LA1ABC"), 0);
+  EXPECT_EQ(p.LOG.CALLSIGN.str(), "LA1ABC       ");
+}
+
 // Beyond a SHORT the number names no division, instead of being cut to one that may exist.
 TEST_F(LogbookTest, CallsignNumberBeyondADivisionGivesNoCountry) {
   add_country(1, "Wrapped", 26);  // what 65562 cut to 16 bits gives
   p.LOG.clear();
-  p.LOG.CALLSIGN = text::fit("65562AB", 13);
+  p.LOG.CALLSIGN = "65562AB";
   EXPECT_FALSE(logbook::country_from_callsign(p));
   EXPECT_EQ(p.LOG.COU_ID, 0);
 }

@@ -144,7 +144,7 @@ TEST_P(QsoNumbering, NewContactGetsTheNextQsoNumber) {
   engines::Table t = logbook::logbook_table(p, c.order);
   t.update = [&seen](data::Program& p) {
     seen = p.ACTION == data::ADD ? p.LOG.QSO_ID : -1;
-    p.LOG.CALLSIGN = text::fit("NEW", 13);
+    p.LOG.CALLSIGN = "NEW";
     p.LOG.add();
     p.ACTION = data::DONE;
   };

@@ -172,7 +172,7 @@ TEST_F(Reindex, TheCountryFileKeepsItsStatistics) {
   for (int id = 1; id <= 5; ++id) {
     p.COU.clear();
     p.COU.ID = static_cast<int16_t>(id * 10);
-    p.COU.COUNTRY = text::fit("Country " + std::to_string(6 - id), 25);
+    p.COU.COUNTRY = "Country " + std::to_string(6 - id);
     p.COU.DIVISION = static_cast<int16_t>(id % 2);
     p.COU.WORKED_QSOS = static_cast<int16_t>(1000 * id + 7);
     p.COU.WORKED = 1;
@@ -247,11 +247,11 @@ class ReindexKilled : public Reindex {
     for (int32_t id = 1; id <= kContacts; ++id) {
       p.LOG.clear();
       p.LOG.QSO_ID = id;
-      p.LOG.CALLSIGN = text::fit("DL" + std::to_string(rng() % 10) + "X" + std::to_string(rng() % 1000), 13);
-      p.LOG.OPERATOR = text::fit("Operator " + std::to_string(rng() % 5000), 25);
+      p.LOG.CALLSIGN = "DL" + std::to_string(rng() % 10) + "X" + std::to_string(rng() % 1000);
+      p.LOG.OPERATOR = "Operator " + std::to_string(rng() % 5000);
       p.LOG.DATE = 80000 + static_cast<int32_t>(rng() % 3650);
       p.LOG.COU_ID = static_cast<int16_t>(1 + rng() % 300);
-      if (id % 3 == 0) p.LOG.MEMO = text::fit("Memo of contact " + std::to_string(id), data::LOG_MEMO_SIZE);
+      if (id % 3 == 0) p.LOG.MEMO = "Memo of contact " + std::to_string(id);
       p.LOG.add();
     }
     p.LOG.commit();

@@ -45,8 +45,8 @@ TEST_F(Envelope, PostalLineHasOneBlankBetweenCodeAndTown) {
                               PostalCase{"N-0155", "Oslo", "N-0155 Oslo"},
                               PostalCase{"1234567890", "Town", "1234567890 Town"},
                               PostalCase{"", "Oslo", " Oslo"}}) {
-    p.LOG.POSTAL_CODE = text::fit(c.code, 10);
-    p.LOG.POSTAL_NAME = text::fit(c.town, 25);
+    p.LOG.POSTAL_CODE = c.code;
+    p.LOG.POSTAL_NAME = c.town;
     RPTENV(p);
     EXPECT_EQ(address_line(3), "          " + text::fit(c.line, 36)) << c.code;
   }

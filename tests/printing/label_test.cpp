@@ -38,7 +38,7 @@ class LabelAck : public Label, public ::testing::WithParamInterface<AckCase> {};
 // "No" in any capitalisation refuses the label; every other value, blank included, prints.
 TEST_P(LabelAck, NoRefusesInAnyCase) {
   load_contact();
-  p.LOG.QSL = text::fit(GetParam().qsl, 3);
+  p.LOG.QSL = GetParam().qsl;
   if (!GetParam().printed)
     script.expect_text(24, 3, text::centre(kAckQslNo, 76)).key(keys::kEsc);
   RPTLBL(p);
@@ -72,7 +72,7 @@ TEST_F(Label, TheQslTextSplitsAfterCharacter58) {
                             TextCase{58, digits.substr(0, 58), std::string(32, ' ')},
                             TextCase{59, digits.substr(0, 58), text::fit("9", 32)},
                             TextCase{0, std::string(58, ' '), std::string(32, ' ')}}) {
-    p.LOG.QSL_TEXT = text::fit(digits.substr(0, c.length), 90);
+    p.LOG.QSL_TEXT = digits.substr(0, c.length);
     RPTLBL(p);
     EXPECT_EQ(body_line(6), c.line6) << c.length;
     EXPECT_EQ(body_line(7).substr(0, 36), c.line7 + " de ") << c.length;
@@ -81,8 +81,8 @@ TEST_F(Label, TheQslTextSplitsAfterCharacter58) {
 
 TEST_F(Label, TheSenderIsCutAt25) {
   load_contact();
-  p.LOG.MYCALL = text::fit("LA9XYZ/MM", 13);
-  p.SYS.OPERATOR = text::fit("Kari Marie Nordmann-Berg", 25);
+  p.LOG.MYCALL = "LA9XYZ/MM";
+  p.SYS.OPERATOR = "Kari Marie Nordmann-Berg";
   RPTLBL(p);
   EXPECT_EQ(body_line(7).substr(36), "LA9XYZ/MM/Kari Marie Nord");
 }

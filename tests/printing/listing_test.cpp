@@ -36,18 +36,18 @@ class Listing : public PrintoutTest {
       data::LogRecord& c = p.LOG;
       p.LOG.clear();
       c.QSO_ID = id;
-      c.MYCALL = text::fit(i % 5 ? "LA9XYZ" : "LA9XYZ/P", 13);
+      c.MYCALL = i % 5 ? "LA9XYZ" : "LA9XYZ/P";
       c.DATE = date + i / 2;
       c.START_TIME = text::time_value(i % 24, (7 * i) % 60);
       c.END_TIME = c.START_TIME + 12 * text::kTimePerHour / 60;
       c.FREQUENCY = 26965 + 10 * (i % 40);
-      c.MODE = text::fit(i % 2 ? "USB" : "FM", 3);
-      c.TX_RST = text::fit(std::to_string(59 - i % 3), 3);
-      c.RX_RST = text::fit(std::to_string(57 + i % 3), 3);
-      c.CALLSIGN = text::fit(std::to_string(1 + i % 30) + "AT" + std::to_string(100 + id), 13);
-      c.OPERATOR = text::fit("Operator " + std::to_string(id) + " of the log", 25);
+      c.MODE = i % 2 ? "USB" : "FM";
+      c.TX_RST = std::to_string(59 - i % 3);
+      c.RX_RST = std::to_string(57 + i % 3);
+      c.CALLSIGN = std::to_string(1 + i % 30) + "AT" + std::to_string(100 + id);
+      c.OPERATOR = "Operator " + std::to_string(id) + " of the log";
       c.COU_ID = static_cast<int16_t>(id % 7 == 0 ? 99 : 1 + id % 2);
-      c.QSL = text::fit(id % 4 ? "Yes" : "No", 3);
+      c.QSL = id % 4 ? "Yes" : "No";
       if (id % 3 != 0) c.TX_QSL = date + 3, c.RX_QSL = date + 20;
       store(p.LOG);
     }
@@ -179,7 +179,7 @@ class RangeForm : public Listing {};
 
 TEST_F(RangeForm, OpensOnTheFirstOfJanuaryToToday) {
   p.MEM.FROM_DATE = p.MEM.TO_DATE = 1;
-  p.MEM.MESSAGE = text::fit("RECORD WILL BE ADDED!", 30);  // left by an earlier form
+  p.MEM.MESSAGE = "RECORD WILL BE ADDED!";  // left by an earlier form
   script.expect_text(6, 36, "<UPDRPTLOG>").expect_text(8, 35, "PRINT LOGBOOK").expect_text(9, 27, std::string(30, ' '));
   script.expect_text(12, 31, "From date: 2024/01/01").expect_text(14, 31, "To date..: 2024/06/01");
   script.expect_text(18, 22, "Ctrl-Enter = Accept, Ctrl-Esc = Abort.").key(kCtrlEsc);

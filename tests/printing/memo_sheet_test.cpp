@@ -37,9 +37,10 @@ class MemoLines : public MemoSheet, public ::testing::WithParamInterface<MemoCas
 TEST_P(MemoLines, PrintUpToTheLastLineWithText) {
   load_contact();
   std::vector<std::string> lines(18, std::string(51, ' '));
-  p.LOG.MEMO.clear();
   for (int n : GetParam().lines_with_text) lines[static_cast<size_t>(n - 1)] = text::fit("Line " + std::to_string(n), 51);
-  for (const std::string& line : lines) p.LOG.MEMO += line;
+  std::string memo;
+  for (const std::string& line : lines) memo += line;
+  p.LOG.MEMO = memo;
   RPTMEM(p);
   std::string expected = "\r\r";
   for (int n = 0; n < GetParam().printed_lines; ++n) expected += "\r  " + lines[static_cast<size_t>(n)] + "\n";

@@ -48,7 +48,7 @@ std::vector<std::string> pages_of(const std::string& bytes, int lines_per_page) 
 
 struct PrintoutCase {
   const char* name;  // the device file is NAME.TXT or NAME.PDF
-  std::string data::SettingsRecord::*device;
+  data::Text<63> data::SettingsRecord::*device;
   void (*print)(data::Program&);
   PageSize page;
   int pages;
@@ -75,11 +75,10 @@ class PdfPrintouts : public PrintoutTest {
     p.MEM.FROM_DATE = january1;
     p.MEM.TO_DATE = january1 + 60;
     load_contact();
-    p.SYS.QSL_INFO1 = text::fit("Locator JO59", 25);
+    p.SYS.QSL_INFO1 = "Locator JO59";
   }
   void print_to(const PrintoutCase& c, const std::string& file) {
-    std::string& device = p.SYS.*c.device;
-    device = text::fit(file, device.size());
+    p.SYS.*c.device = file;
     c.print(p);
   }
   std::filesystem::path path(const std::string& file) const { return station.root() / file; }
@@ -118,8 +117,8 @@ TEST_F(PdfPrintouts, TheEnvelopesAddressStandsInTheAddressArea) {
   constexpr double kClear = 15 * kMm;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.town);
-    p.LOG.POSTAL_CODE = text::fit(c.postal_code, 10);
-    p.LOG.POSTAL_NAME = text::fit(c.town, 25);
+    p.LOG.POSTAL_CODE = c.postal_code;
+    p.LOG.POSTAL_NAME = c.town;
     print_to(envelope, "ENVELOPE.PDF");
     std::vector<PdfWord> words = pdf_words(path("ENVELOPE.PDF"), 1);
     ASSERT_FALSE(words.empty());
@@ -160,7 +159,7 @@ TEST_F(PdfPrintouts, APlusAppendsTheSecondCardAfterTheFirst) {
   PageText first = printed_text(printed("CARD.TXT"), kCondensed);
   print_to(card, "+CARDS.PDF");
   ASSERT_EQ(pdf_text(path("CARDS.PDF"), kCondensed), std::vector<PageText>{first}) << "created by the first";
-  p.LOG.CALLSIGN = text::fit("14XY999", 13);
+  p.LOG.CALLSIGN = "14XY999";
   print_to(card, "CARD.TXT");
   PageText second = printed_text(printed("CARD.TXT"), kCondensed);
   ASSERT_NE(second, first);
@@ -174,8 +173,8 @@ TEST_F(PdfPrintouts, APlusAppendsTheSecondCardAfterTheFirst) {
 // A PDF prints names beyond code page 437 as they are; the same card to a file has their
 // fallbacks, letter for letter in the same columns.
 TEST_F(PdfPrintouts, NamesBeyondCodePage437PrintAsTheyAre) {
-  p.SYS.OPERATOR = text::fit("Bjørn Ødegård", 25);
-  p.SYS.QSL_INFO1 = text::fit("Łódź Ελλάδα Москва", 25);
+  p.SYS.OPERATOR = "Bjørn Ødegård";
+  p.SYS.QSL_INFO1 = "Łódź Ελλάδα Москва";
   print_to(kPrintouts[0], "CARD.TXT");
   print_to(kPrintouts[0], "CARD.PDF");
   std::vector<PageText> pages = pdf_text(path("CARD.PDF"), kCondensed);

@@ -30,54 +30,54 @@ class QslCard : public PrintingTest {
     add_equipment(2, "Superstar 3900", "Turner +3B", "Zetagi B300", 300, "Sigma 4");
     p.COU.clear();
     p.COU.ID = 1;
-    p.COU.COUNTRY = fit("Norway", 25);
-    p.COU.WAZ_ZONE = fit("14", 10);
-    p.COU.ITU_ZONE = fit("18", 10);
+    p.COU.COUNTRY = "Norway";
+    p.COU.WAZ_ZONE = "14";
+    p.COU.ITU_ZONE = "18";
     store(p.COU);
     contact();
   }
   void station_settings() {
     data::SettingsRecord& s = p.SYS;
-    s.CALLSIGN = fit("LA9XYZ", 13);
-    s.OPERATOR = fit("Ola Nordmann", 25);
-    s.ADDRESS = fit("Storgata 1", 25);
-    s.POSTAL_CODE = fit("9300", 10);
-    s.POSTAL_NAME = fit("Finnsnes", 25);
-    s.PROVINCE = fit("Troms", 25);
-    s.COUNTRY = fit("Norway", 25);
-    s.QSL_INFO1 = fit("Locator JP99", 25);
-    s.QSL_INFO2 = fit("PO Box 12", 25);
-    s.QSL_INFO3 = fit("Member of the DX group", 25);
-    s.QSL_INFO4 = fit("QSL via bureau or direct", 25);
-    s.RPT_QSL = fit("QSL.TXT", 10);
+    s.CALLSIGN = "LA9XYZ";
+    s.OPERATOR = "Ola Nordmann";
+    s.ADDRESS = "Storgata 1";
+    s.POSTAL_CODE = "9300";
+    s.POSTAL_NAME = "Finnsnes";
+    s.PROVINCE = "Troms";
+    s.COUNTRY = "Norway";
+    s.QSL_INFO1 = "Locator JP99";
+    s.QSL_INFO2 = "PO Box 12";
+    s.QSL_INFO3 = "Member of the DX group";
+    s.QSL_INFO4 = "QSL via bureau or direct";
+    s.RPT_QSL = "QSL.TXT";
   }
   void contact() {
     data::LogRecord& l = p.LOG;
     p.LOG.clear();
     l.QSO_ID = 42;
-    l.MYCALL = fit("LA9XYZ", 13);
-    l.CALLSIGN = fit("13SD123", 13);
+    l.MYCALL = "LA9XYZ";
+    l.CALLSIGN = "13SD123";
     l.DATE = text::day_number({1995, 3, 5});
     l.START_TIME = text::time_value(9, 5);
     l.FREQUENCY = 27555;
-    l.MODE = fit("FM", 3);
-    l.TX_RST = fit("59", 3);
-    l.QSB = l.QRM = fit("No", 3);
-    l.QRN = fit("Yes", 3);
-    l.CONDS = fit("Good", 10);
-    l.QSL = fit("Yes", 3);
+    l.MODE = "FM";
+    l.TX_RST = "59";
+    l.QSB = l.QRM = "No";
+    l.QRN = "Yes";
+    l.CONDS = "Good";
+    l.QSL = "Yes";
     l.EQU_ID = 1;
-    l.QSL_TEXT = fit("Tnx fer nice QSO, 73 es gd DX", 90);
+    l.QSL_TEXT = "Tnx fer nice QSO, 73 es gd DX";
   }
   void add_equipment(int id, const char* radio, const char* mic, const char* amp, int watts,
                      const char* antenna) {
     p.EQU.clear();
     p.EQU.ID = static_cast<uint8_t>(id);
-    p.EQU.RADIO = fit(radio, 20);
-    p.EQU.MICROPHONE = fit(mic, 20);
-    p.EQU.AMPLIFIER = fit(amp, 20);
+    p.EQU.RADIO = radio;
+    p.EQU.MICROPHONE = mic;
+    p.EQU.AMPLIFIER = amp;
     p.EQU.OUTPUT_WATTS = static_cast<int16_t>(watts);
-    p.EQU.ANTENNA = fit(antenna, 20);
+    p.EQU.ANTENNA = antenna;
     store(p.EQU);
   }
   // Line n (from 1) of the card in QSL.TXT, without the CR that starts it.
@@ -109,12 +109,12 @@ TEST_F(QslCard, PrintsTheEighteenLinesByteForByte) {
 // every column stays in place; the code page's own letters (å, ó) print as they are, Greek
 // letters all in Latin.
 TEST_F(QslCard, NamesBeyondCodePage437PrintAsTheirFallbacks) {
-  p.SYS.OPERATOR = fit("Bjørn Ødegård", 25);
-  p.SYS.ADDRESS = fit("Łąkowa 3, Żółkiewka", 25);
-  p.SYS.POSTAL_NAME = fit("Tromsø", 25);
-  p.SYS.PROVINCE = fit("Čechy Ωmega", 25);
-  p.SYS.QSL_INFO1 = fit("Ελλάδα Жуковский", 25);
-  p.LOG.QSL_TEXT = fit("Tnx QSO, Щукино → Москва €5 漢", 90);
+  p.SYS.OPERATOR = "Bjørn Ødegård";
+  p.SYS.ADDRESS = "Łąkowa 3, Żółkiewka";
+  p.SYS.POSTAL_NAME = "Tromsø";
+  p.SYS.PROVINCE = "Čechy Ωmega";
+  p.SYS.QSL_INFO1 = "Ελλάδα Жуковский";
+  p.LOG.QSL_TEXT = "Tnx QSO, Щукино → Москва €5 漢";
   RPTQSL(p);
   std::string card = printed("QSL.TXT");
   expect_golden("qsl_card_names.bin", card);
@@ -139,7 +139,7 @@ TEST_F(QslCard, AckQslNoInAnyCaseRefusesTheCard) {
     SCOPED_TRACE(c.qsl);
     std::filesystem::remove(station.root() / "QSL.TXT");
     script.presented.clear();
-    p.LOG.QSL = fit(c.qsl, 3);
+    p.LOG.QSL = c.qsl;
     RPTQSL(p);
     EXPECT_EQ(exists("QSL.TXT"), c.printed);
     EXPECT_EQ(message_shown(refused), !c.printed);
@@ -163,12 +163,12 @@ TEST_F(QslCard, CellsFollowTheContactAndItsEquipment) {
       {"no equipment: blank, 0 watts", [](data::Program& q) { q.LOG.EQU_ID = 0; }, 15,
        "│ Amplifier: " + blanks(20) + "  │ Antenna   : " + blanks(20) + "  │         0 Watts     │"},
       {"13-character callsign fills the banner",
-       [](data::Program& q) { q.LOG.MYCALL = fit("LA1234567890X", 13); }, 1,
+       [](data::Program& q) { q.LOG.MYCALL = "LA1234567890X"; }, 1,
        "   \x0E >>>>>LA1234567890X<<<<< \x14"},
       {"9:05 UTC", [](data::Program&) {}, 12, "│ 1995/03/05  │  9:05z │   27.555  │ FM   │"},
       {"midnight", [](data::Program& q) { q.LOG.START_TIME = text::time_value(0, 0); }, 12, "│  0:00z │"},
       {"own country not found: zones blank",
-       [](data::Program& q) { q.SYS.COUNTRY = fit("Atlantis", 25); }, 5,
+       [](data::Program& q) { q.SYS.COUNTRY = "Atlantis"; }, 5,
        "  WAZ-Zone: " + blanks(10 + 12 + 9) + "Atlantis" + blanks(8 + 8) + "ITU-Zone: " + blanks(10)},
   };
   for (const Case& c : cases) {

@@ -75,7 +75,7 @@ TEST(ReportSection, AFieldMustStandOnceInThePicture) {
 // The operations over a file device, in a station of their own.
 class ReportOperations : public PrintingTest {
  protected:
-  std::string device = "OUT.TXT";
+  data::Text<30> device = "OUT.TXT";  // as MEM.RPT_DEVICE
   int16_t page = -1, line = -1;
   std::string detail_text;
   Section header{{"", "Page PPP"}, {put_number('P', page, {.digits = 3})}};
@@ -149,7 +149,7 @@ TEST_F(ReportOperations, ADeviceThatCannotBeOpenedSetsTheErrorCode) {
 // signals, and a failed write told once.
 class Skeleton : public PrintingTest {
  protected:
-  std::string setting = "CARD.TXT";
+  data::Text<63> setting = "CARD.TXT";  // as SYS.RPT_QSL
   std::vector<std::string> signals;
   Section body{{"body"}};
 

@@ -25,10 +25,10 @@ class ReferenceTest : public ShellTest {
                       const std::string& continent = "", const std::string& waz = "") {
     p.COU.clear();
     p.COU.ID = static_cast<int16_t>(id);
-    p.COU.COUNTRY = text::fit(name, 25);
+    p.COU.COUNTRY = name;
     p.COU.DIVISION = static_cast<int16_t>(division);
-    p.COU.CONTINENT = text::fit(continent, 10);
-    p.COU.WAZ_ZONE = text::fit(waz, 10);
+    p.COU.CONTINENT = continent;
+    p.COU.WAZ_ZONE = waz;
     return store(p.COU);
   }
   // frequency in thousandths of a MHz: 27555 is 27.555.
@@ -37,37 +37,37 @@ class ReferenceTest : public ShellTest {
     p.FRQ.clear();
     p.FRQ.FREQUENCY = frequency;
     p.FRQ.CHANNEL = static_cast<int16_t>(channel);
-    p.FRQ.A = text::fit(a, 1);
-    p.FRQ.REMARK = text::fit(remark, 25);
+    p.FRQ.A = a;
+    p.FRQ.REMARK = remark;
     return store(p.FRQ);
   }
   int32_t add_iota(const std::string& id, const std::string& group) {
     p.IOT.clear();
-    p.IOT.ID = text::fit(id, 6);
-    p.IOT.GROUP = text::fit(group, 67);
+    p.IOT.ID = id;
+    p.IOT.GROUP = group;
     return store(p.IOT);
   }
   int32_t add_equipment(int id, const std::string& radio = "", const std::string& amplifier = "") {
     p.EQU.clear();
     p.EQU.ID = static_cast<uint8_t>(id);
-    p.EQU.RADIO = text::fit(radio, 20);
-    p.EQU.AMPLIFIER = text::fit(amplifier, 20);
+    p.EQU.RADIO = radio;
+    p.EQU.AMPLIFIER = amplifier;
     return store(p.EQU);
   }
   int32_t add_full_equipment(int id, const char* radio, const char* mic, const char* amp, int watts,
                              const char* antenna) {
     p.EQU.clear();
     p.EQU.ID = static_cast<uint8_t>(id);
-    p.EQU.RADIO = text::fit(radio, 20);
-    p.EQU.MICROPHONE = text::fit(mic, 20);
-    p.EQU.AMPLIFIER = text::fit(amp, 20);
+    p.EQU.RADIO = radio;
+    p.EQU.MICROPHONE = mic;
+    p.EQU.AMPLIFIER = amp;
     p.EQU.OUTPUT_WATTS = static_cast<int16_t>(watts);
-    p.EQU.ANTENNA = text::fit(antenna, 20);
+    p.EQU.ANTENNA = antenna;
     return store(p.EQU);
   }
   int32_t add_mycall(const std::string& callsign) {
     p.MYC.clear();
-    p.MYC.CALLSIGN = text::fit(callsign, 13);
+    p.MYC.CALLSIGN = callsign;
     return store(p.MYC);
   }
 
@@ -76,14 +76,15 @@ class ReferenceTest : public ShellTest {
   void store_settings() {
     data::SettingsRecord& s = p.SYS;
     p.SYS.clear();
-    for (auto [var, value] : {std::pair{&s.CALLSIGN, "LA1ABC"}, {&s.OPERATOR, "Kari Nordmann"},
+    using Setting = std::pair<text::FixedText*, const char*>;
+    for (auto [var, value] : {Setting{&s.CALLSIGN, "LA1ABC"}, {&s.OPERATOR, "Kari Nordmann"},
                               {&s.ADDRESS, "Storgata 1"}, {&s.PROVINCE, "Oslo"}, {&s.POSTAL_CODE, "0155"},
                               {&s.POSTAL_NAME, "Oslo"}, {&s.COUNTRY, "Norway"}, {&s.QSL_INFO1, "Info 1"},
                               {&s.QSL_INFO2, "Info 2"}, {&s.QSL_INFO3, "Info 3"}, {&s.QSL_INFO4, "Info 4"},
                               {&s.CREATE_MODE, "RealTime"}, {&s.DEF_MODE, "FM"}, {&s.DEF_QSL_TEXT, "Tnx QSO"},
                               {&s.RPT_QSL, "LPT1"}, {&s.RPT_LBL, "labels.txt"}, {&s.RPT_MEM, "LPT2"},
                               {&s.RPT_ENV, "LPT3"}, {&s.RPT_LOG, "log.txt"}})
-      *var = text::fit(value, var->size());
+      var->assign(value);
     s.UTC_LOCAL = -1;
     s.DEF_EQUIPMENT = 1;
     s.MASTER_SOUND = 1;

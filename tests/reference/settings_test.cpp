@@ -158,7 +158,7 @@ const Scenario kScenarios[] = {
      true,
      [](auto& t, auto& p) {
        EXPECT_EQ(t.in_file().RPT_LOG, fit("/tmp/log.t", 63));
-       EXPECT_EQ(p.SYS.RPT_LOG.size(), 63u);
+       EXPECT_EQ(p.SYS.RPT_LOG.str().size(), 63u);
        EXPECT_EQ(p.SYS.RPT_QSL, fit("LPT1", 63));  // the untouched device fields keep theirs
      }},
     {"QslTextTakesFifty", true,

@@ -79,9 +79,9 @@ class FilesTest : public ::testing::Test {
     auto& log = files.LOG;
     log.clear();
     log.QSO_ID = id;
-    log.CALLSIGN = text::fit(call, 13);
+    log.CALLSIGN = call;
     log.DATE = date;
-    log.MEMO = text::fit(memo, 918);
+    log.MEMO = memo;
     log.add();
     ASSERT_EQ(log.error_code(), 0) << log.error_text();
   }

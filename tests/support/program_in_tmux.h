@@ -24,20 +24,20 @@ inline constexpr std::chrono::seconds kTmuxTimeout{30};  // generous: CI is slow
 // equipment set 1, 27.555 MHz (channel 9) and Norway (country 1, division 26).
 inline void seed_reference(data::DataFiles& f) {
   f.MYC.clear();
-  f.MYC.CALLSIGN = text::fit("LA9XYZ", 13);
+  f.MYC.CALLSIGN = "LA9XYZ";
   f.MYC.add();
   f.EQU.clear();
   f.EQU.ID = 1;
-  f.EQU.RADIO = text::fit("Base", 20);
+  f.EQU.RADIO = "Base";
   f.EQU.add();
   f.FRQ.clear();
   f.FRQ.FREQUENCY = 27555;
   f.FRQ.CHANNEL = 9;
-  f.FRQ.REMARK = text::fit("Calling", 25);
+  f.FRQ.REMARK = "Calling";
   f.FRQ.add();
   f.COU.clear();
   f.COU.ID = 1;
-  f.COU.COUNTRY = text::fit("Norway", 25);
+  f.COU.COUNTRY = "Norway";
   f.COU.DIVISION = 26;
   f.COU.add();
 }

@@ -77,8 +77,8 @@ TEST_F(Faults, KilledInTheMiddleOfWritesLosesNoAcknowledgedRecord) {
     for (int32_t id = 1; own.LOG.error_code() == 0; ++id) {
       own.LOG.clear();
       own.LOG.QSO_ID = id;
-      own.LOG.CALLSIGN = text::fit("CALL" + std::to_string(id), 13);
-      own.LOG.MEMO = text::fit(std::string(900, 'm'), 918);
+      own.LOG.CALLSIGN = "CALL" + std::to_string(id);
+      own.LOG.MEMO = std::string(900, 'm');
       own.LOG.add();
       if (own.LOG.error_code() == 0) acks.send(id);
     }

@@ -73,7 +73,7 @@ TEST_F(KeyOrder, StringComponents) {
     iot.create();
     for (const auto& g : {c.higher, c.lower}) {
       iot.clear();
-      iot.GROUP = fit(g, 67);
+      iot.GROUP = g;
       iot.add();
       ASSERT_EQ(iot.error_code(), 0) << iot.error_text();
     }
@@ -213,7 +213,7 @@ TEST_F(Positions, ReadByNumberAndByKey) {
   log.read(log.DATE_KY);
   EXPECT_EQ(log.record_number(), 1);
   log.clear();
-  log.CALLSIGN = fit("call4", 13);  // letters count as capitals
+  log.CALLSIGN = "call4";  // letters count as capitals
   log.QSO_ID = 4;
   log.read(log.CALLSIGN_KY);
   EXPECT_EQ(log.record_number(), 4);
@@ -363,7 +363,7 @@ TEST_F(Positions, AnExactEntryAlongAKeyWhoseValuesNeverRepeat) {
     SCOPED_TRACE(c.record);
     for (bool forward : {true, false}) {
       log.clear();
-      log.CALLSIGN = fit("CALL3", 13);
+      log.CALLSIGN = "CALL3";
       log.QSO_ID = 3;
       log.set_position_at(log.CALLSIGN_KY, c.record);
       EXPECT_EQ(walk(log, forward), forward ? c.forward : c.backward);
@@ -437,15 +437,15 @@ TEST_F(FilesTest, AWalkThroughRepeatedTextValues) {
   for (int i = 0; i < 6; ++i) {
     cou.clear();
     cou.ID = static_cast<int16_t>(i + 1);
-    cou.COUNTRY = fit(names[i], 25);
+    cou.COUNTRY = names[i];
     cou.add();
     ASSERT_EQ(cou.error_code(), 0) << cou.error_text();
   }
   cou.clear();
-  cou.COUNTRY = fit("Italy", 25);
+  cou.COUNTRY = "Italy";
   cou.set_position_at(cou.COUNTRY_KY, 3);
   EXPECT_EQ(walk(cou, true), (std::vector<int32_t>{3, 4, 6}));
-  cou.COUNTRY = fit("ITALY", 25);
+  cou.COUNTRY = "ITALY";
   cou.set_position_at(cou.COUNTRY_KY, 4);
   EXPECT_EQ(walk(cou, false), (std::vector<int32_t>{4, 3, 1, 5, 2}));
 }

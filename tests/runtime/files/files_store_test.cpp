@@ -13,11 +13,11 @@ TEST_F(Store, StoredFormIsReadableWithPlainSql) {
   auto& log = files.LOG;
   log.clear();
   log.QSO_ID = 7;
-  log.CALLSIGN = fit("DLÄABC", 13);
+  log.CALLSIGN = "DLÄABC";
   log.FREQUENCY = 27555;
   log.COU_ID = -3;
   log.EQU_ID = 200;
-  log.MEMO = fit("Line one", 918);
+  log.MEMO = "Line one";
   log.add();
   ASSERT_EQ(log.error_code(), 0);
   log.close();
@@ -59,7 +59,7 @@ TEST_F(Store, MemoTravelsWithItsRecordWhole) {
   EXPECT_EQ(log.MEMO, memo);
   log.read(2);
   EXPECT_EQ(log.MEMO, std::string(918, ' '));
-  log.MEMO = fit("changed", 918);
+  log.MEMO = "changed";
   log.put();
   log.read(1);
   log.read(2);
@@ -74,7 +74,7 @@ TEST_F(Store, UniqueKeyRefusesADuplicateAndChangesNothing) {
   log.QSO_ID = 1;
   EXPECT_TRUE(log.duplicate(log.QSOID_KY));
   EXPECT_FALSE(log.duplicate(log.CALLSIGN_KY));  // allows duplicates
-  log.CALLSIGN = fit("THIRD", 13);
+  log.CALLSIGN = "THIRD";
   log.add();
   EXPECT_EQ(log.error_code(), DUPLICATE_KEY);
   EXPECT_EQ(log.error_text(), "CREATES DUPLICATE KEY");
@@ -85,7 +85,7 @@ TEST_F(Store, UniqueKeyRefusesADuplicateAndChangesNothing) {
   EXPECT_FALSE(log.duplicate(log.QSOID_KY));  // its own entry is no repeat
   log.QSO_ID = 1;
   EXPECT_TRUE(log.duplicate(log.QSOID_KY));
-  log.CALLSIGN = fit("CHANGED", 13);
+  log.CALLSIGN = "CHANGED";
   log.put();
   EXPECT_EQ(log.error_code(), DUPLICATE_KEY);
   log.read(2);
@@ -93,9 +93,9 @@ TEST_F(Store, UniqueKeyRefusesADuplicateAndChangesNothing) {
   EXPECT_EQ(log.CALLSIGN, fit("SECOND", 13));
   // Letter case does not make a different entry of a unique string key.
   auto& myc = files.MYC;
-  myc.CALLSIGN = fit("LA1K", 13);
+  myc.CALLSIGN = "LA1K";
   myc.add();
-  myc.CALLSIGN = fit("la1k", 13);
+  myc.CALLSIGN = "la1k";
   myc.add();
   EXPECT_EQ(myc.error_code(), DUPLICATE_KEY);
 }

@@ -148,7 +148,7 @@ TEST_F(Symlinks, AFifoPutAsTheWalWhileOpenIsKeptAtClose) {
   auto& cou = files.COU;
   cou.create();
   cou.clear();
-  cou.COUNTRY = text::fit("GERMANY", cou.COUNTRY.size());
+  cou.COUNTRY = "GERMANY";
   cou.add();
   ASSERT_EQ(cou.error_code(), 0) << cou.error_text();
   fs::path wal = country().string() + "-wal";

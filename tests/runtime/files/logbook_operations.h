@@ -35,11 +35,11 @@ inline void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 inline void set_qso(LogFile& log, int32_t id, std::string_view call, int32_t date, int16_t country, std::string_view memo) {
   log.clear();
   log.QSO_ID = id;
-  log.CALLSIGN = text::fit(call, 13);
-  log.OPERATOR = text::fit(std::string(call) + " OP", 25);
+  log.CALLSIGN = call;
+  log.OPERATOR = std::string(call) + " OP";
   log.DATE = date;
   log.COU_ID = country;
-  log.MEMO = text::fit(memo, data::LOG_MEMO_SIZE);
+  log.MEMO = memo;
 }
 
 inline std::string memo_of(int32_t id) { return "memo of " + std::to_string(id) + " " + std::string(60 + 40 * id, 'm'); }
@@ -59,10 +59,10 @@ inline const Operation OPERATIONS[] = {
      [](LogFile& log) {
        steps(log, {[](LogFile& l) { l.read(4); },
                    [](LogFile& l) {
-                     l.CALLSIGN = text::fit("CHANGED", 13);
+                     l.CALLSIGN = "CHANGED";
                      l.DATE = 20230101;
                      l.COU_ID = 9;
-                     l.MEMO = text::fit("a memo of another length", data::LOG_MEMO_SIZE);
+                     l.MEMO = "a memo of another length";
                      l.put();
                    }});
      }},
