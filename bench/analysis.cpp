@@ -6,23 +6,19 @@
 // statement reading every column. The station is made once per run in a temporary directory
 // removed at the end; TALVEX_BENCH_RECORDS=n makes a smaller logbook for a quick look.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/contacts.h"
 #include "bench/floor.h"
+#include "bench/pty.h"
 #include "data/program.h"
 #include "maintenance/procedures.h"
 #include "runtime/console/console.h"
@@ -105,40 +101,6 @@ void BM_Analyze_Layer(benchmark::State& state) {
 // --- The same on a pseudo-terminal: a thread drains and counts what the terminal receives, and
 // the time the program spends presenting the screen is measured around the backend's present.
 
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    if (slave_ < 0) std::abort();
-    reader_ = std::thread([this] { drain(); });
-  }
-  ~Pty() {
-    stop_ = true;
-    reader_.join();
-    close(slave_);
-    close(master_);
-  }
-  int slave() const { return slave_; }
-  int64_t bytes() const { return bytes_; }
-
- private:
-  void drain() {
-    char buf[65536];
-    while (!stop_) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, 20) <= 0) continue;
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n > 0) bytes_ += n;
-    }
-  }
-  int master_ = -1, slave_ = -1;
-  std::atomic<bool> stop_{false};
-  std::atomic<int64_t> bytes_{0};
-  std::thread reader_;
-};
-
 class TimedTerminal : public console::Backend {
  public:
   explicit TimedTerminal(terminal::TerminalBackend& t) : t_(t) {}
@@ -161,7 +123,7 @@ class TimedTerminal : public console::Backend {
 };
 
 void BM_Analyze_Terminal(benchmark::State& state) {
-  Pty pty;
+  bench::Pty pty;
   terminal::TerminalBackend terminal(pty.slave(), pty.slave());
   TimedTerminal timed(terminal);
   Opened o(timed);

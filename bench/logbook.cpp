@@ -21,11 +21,13 @@
 #include "bench/contacts.h"
 #include "bench/floor.h"
 #include "bench/page_driver.h"
+#include "bench/pty.h"
 #include "data/program.h"
 #include "engines/browse.h"
 #include "engines/browse_page.h"
 #include "logbook/qso.h"
 #include "logbook/tables.h"
+#include "runtime/terminal/terminal_backend.h"
 #include "runtime/text/strings.h"
 #include "tests/support/script_backend.h"
 
@@ -332,6 +334,99 @@ void BM_LastPage_OneStatement(benchmark::State& state) {
     sqlite3_reset(page);
   }
 }
+// --- End to end: the keystroke's page presented by the terminal backend on a pseudo-terminal
+// that a thread drains. Floor: the one statement, each row's columns formatted as the row shows
+// them and written to the terminal at its place, in one write.
+
+// A row of the joined statement as the table shows it, at its place on the screen.
+std::string page_row(sqlite3_stmt* s, int row) {
+  char line[128];
+  auto text = [&](int c) { return reinterpret_cast<const char*>(sqlite3_column_text(s, c)); };
+  int n = std::snprintf(line, sizeof line, "\x1b[%d;3H%07lld %06d%04d %6.3f %-3.3s %-13.13s %-8.8s %-13.13s", row,
+                        static_cast<long long>(sqlite3_column_int64(s, 1)), sqlite3_column_int(s, 3) % 1000000,
+                        sqlite3_column_int(s, 4) / 6000, sqlite3_column_int(s, 6) / 1000.0, text(7), text(14), text(15),
+                        text(28) ? text(28) : "");
+  return {line, static_cast<size_t>(std::min<int>(n, sizeof line - 1))};
+}
+
+void BM_PgDn_EndToEnd(benchmark::State& state) {
+  bench::Pty pty;
+  terminal::TerminalBackend terminal(pty.slave(), pty.slave());
+  bench::PageDriver e(station().root, [](data::Program& p) { return logbook::logbook_table(p, LogOrder::ByQsoId); },
+                      &terminal);
+  e.page->first();
+  e.con.present();
+  int pages = 0;
+  for (auto _ : state) {
+    if (++pages == pages_on()) {
+      e.page->first();
+      pages = 0;
+    } else {
+      e.page->set_next();
+      e.page->next_page();
+    }
+    e.con.present();
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(pty.bytes()), benchmark::Counter::kAvgIterations);
+}
+void BM_PgDn_EndToEndOneStatement(benchmark::State& state) {
+  bench::Pty pty;
+  JoinedPage j;
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    sqlite3_bind_int64(j.page, 1, j.last_id);
+    for (int row = 9; sqlite3_step(j.page) == SQLITE_ROW; ++row) {
+      out += page_row(j.page, row);
+      j.last_id = sqlite3_column_int64(j.page, 1);
+    }
+    sqlite3_reset(j.page);
+    if (j.last_id >= record_count() - 2 * kRows) j.last_id = 0;
+    if (write(pty.slave(), out.data(), out.size()) < 0) std::abort();
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(pty.bytes()), benchmark::Counter::kAvgIterations);
+}
+void BM_SearchCallsign_EndToEnd(benchmark::State& state) {
+  bench::Pty pty;
+  terminal::TerminalBackend terminal(pty.slave(), pty.slave());
+  bench::PageDriver e(station().root, [](data::Program& p) { return logbook::logbook_table(p, LogOrder::ByCallsign); },
+                      &terminal);
+  e.page->first();
+  e.con.present();
+  std::mt19937 rng(7);
+  std::chrono::duration<double, std::micro> presenting{};
+  for (auto _ : state) {
+    e.page->search(callsign(rng).substr(0, 4));
+    auto start = std::chrono::steady_clock::now();
+    e.con.present();
+    presenting += std::chrono::steady_clock::now() - start;
+  }
+  state.counters["present_us"] = benchmark::Counter(presenting.count(), benchmark::Counter::kAvgIterations);
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(pty.bytes()), benchmark::Counter::kAvgIterations);
+}
+void BM_SearchCallsign_EndToEndOneStatement(benchmark::State& state) {
+  bench::Pty pty;
+  StationRaw log{"LOGBOOK.DAT"};
+  attach_countries(log);
+  sqlite3_stmt* page = log.prepare(
+      "SELECT l.*, c.COUNTRY FROM LOGBOOK l LEFT JOIN cou.COUNTRY c ON c.ID = l.COU_ID WHERE (l.CALLSIGN, l.QSO_ID) >= (?1, 0) "
+      "ORDER BY l.CALLSIGN, l.QSO_ID LIMIT 11");
+  std::mt19937 rng(7);
+  std::string out;
+  for (auto _ : state) {
+    std::string text = callsign(rng).substr(0, 4);
+    sqlite3_bind_text(page, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    out = "\x1b[6;23H" + text;
+    for (int row = 9; sqlite3_step(page) == SQLITE_ROW; ++row) out += page_row(page, row);
+    sqlite3_reset(page);
+    if (write(pty.slave(), out.data(), out.size()) < 0) std::abort();
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(pty.bytes()), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PgDn_EndToEnd);
+BENCHMARK(BM_PgDn_EndToEndOneStatement);
+BENCHMARK(BM_SearchCallsign_EndToEnd);
+BENCHMARK(BM_SearchCallsign_EndToEndOneStatement);
 BENCHMARK(BM_PgUp_Layer);
 BENCHMARK(BM_PgUp_OneStatement);
 BENCHMARK(BM_LastPage_Layer);

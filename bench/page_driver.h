@@ -15,16 +15,18 @@ namespace talvex::bench {
 
 struct PageDriver {
   console::ScriptBackend script;
-  console::Console con{script};
+  console::Console con;
   data::Program p;
   engines::Table t;
   std::unique_ptr<engines::FrameWindow> window;
   int32_t bar = 1;
   std::unique_ptr<engines::Page> page;
 
-  // The logbook and the countries opened, then the table that describe() gives.
-  PageDriver(const std::filesystem::path& root, const std::function<engines::Table(data::Program&)>& describe)
-      : p(con, root) {
+  // The logbook and the countries opened, then the table that describe() gives; the screen goes
+  // to backend, or to the scripted one.
+  PageDriver(const std::filesystem::path& root, const std::function<engines::Table(data::Program&)>& describe,
+             console::Backend* backend = nullptr)
+      : con(backend ? *backend : script), p(con, root) {
     p.LOG.open();
     p.COU.open();
     t = describe(p);

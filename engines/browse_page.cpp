@@ -217,9 +217,18 @@ void Page::search(std::string_view text) {
     file_.previous();
   }
   target = file_.error_code() == 0 && in_range() ? file_.record_number() : 0;
-  file_.skip(-1);
   buffer_.free();
-  next_page();
+  if (target == 0) {
+    file_.skip(-1);
+    return next_page();
+  }
+  // The page starts at the entry found, already read, and goes on along the same walk: one
+  // statement for the whole keystroke. Fewer entries than the page holds: the last page.
+  buffer_.add(entry());
+  int filled = 1;
+  while (filled < t_.list.rows && fill_next()) ++filled;
+  if (filled < t_.list.rows) return last();
+  show();
 }
 
 bool Page::shows_any() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "runtime/console/palette.h"
 #include "runtime/text/cp437.h"
@@ -21,8 +22,10 @@ constexpr bool on_screen(int row, int col) { return row >= 1 && row <= kRows && 
 struct Cell {
   char32_t ch = U' ';
   uint8_t attr = kPlainAttr;
+  uint8_t unused[3] = {};  // no padding, so that a run of cells compares as bytes
   bool operator==(const Cell&) const = default;
 };
+static_assert(std::has_unique_object_representations_v<Cell>);
 
 // The whole 25x80 screen as the operator sees it, with the cursor.
 struct ScreenImage {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "runtime/text/cp437.h"
 #include "runtime/text/transliteration.h"
@@ -154,6 +155,7 @@ void TerminalOutput::render_notice(std::string& out) {
 
 // Writes the changed cells of one row.
 void TerminalOutput::render_row(const console::ScreenImage& image, int row, std::string& out) {
+  if (sent_ && std::memcmp(&sent_->at(row, 1), &image.at(row, 1), sizeof(console::Cell) * console::kCols) == 0) return;
   int term_row = top_ + row - 1;
   for (int col = 1; col <= console::kCols; ++col) {
     const console::Cell& cell = image.at(row, col);

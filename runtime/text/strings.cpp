@@ -2,6 +2,8 @@
 #include "runtime/text/strings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "runtime/text/unicode.h"
 
@@ -25,9 +27,17 @@ std::string_view slice(std::string_view s, size_t from, size_t n) {
   return rest.substr(0, n == std::string_view::npos ? rest.size() : utf8_offset(rest, n));
 }
 
+// Eight blanks at a time from the end: a record's texts are mostly blanks (a memo of 918
+// characters is clipped for every row a table shows).
 std::string_view clip(std::string_view s) {
-  size_t end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
+  constexpr uint64_t kBlanks = 0x2020202020202020;
+  size_t end = s.size();
+  for (uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, s.data() + end - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (end > 0 && s[end - 1] == ' ') --end;
+  return s.substr(0, end);
 }
 
 std::string_view trim(std::string_view s) {
