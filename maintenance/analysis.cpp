@@ -177,11 +177,7 @@ bool Analysis::read_countries() {
 // The walk reads only the two fields it counts: most of its time was decoding the others.
 bool Analysis::count_logbook() {
   progress_.start(kCountingLog);
-  struct TwoFields {
-    data::LogFile& log;
-    explicit TwoFields(data::LogFile& l) : log(l) { log.read_fields({&log.COU_ID, &log.RX_QSL}); }
-    ~TwoFields() { log.read_fields({}); }
-  } two_fields(p_.LOG);
+  files::FieldsRead two_fields(p_.LOG, {&p_.LOG.COU_ID, &p_.LOG.RX_QSL});
   p_.LOG.set_position();
   for (p_.LOG.next(); p_.LOG.error_code() == 0; p_.LOG.next()) {
     progress_.step();

@@ -79,6 +79,11 @@ bool abandoned(data::Program& p) {
 void print_contacts(data::Program& p, engines::ReportRun& run) {
   const Section line = contact_line(p);
   data::KnownCountries countries;  // a logbook has far fewer countries than contacts
+  // The fields the line prints (the buffer is put back when the listing ends).
+  data::LogFile& l = p.LOG;
+  files::FieldsRead fields(p.LOG, {&l.QSO_ID, &l.DATE, &l.START_TIME, &l.END_TIME, &l.FREQUENCY, &l.MODE, &l.CALLSIGN,
+                                   &l.OPERATOR, &l.COU_ID, &l.RX_RST, &l.TX_RST, &l.QSL, &l.TX_QSL, &l.RX_QSL,
+                                   &l.MYCALL});
   p.LOG.DATE = p.MEM.FROM_DATE;
   p.LOG.set_position_from_buffer(p.LOG.DATE_KY);
   for (p.LOG.next(); p.LOG.error_code() == 0 && p.LOG.DATE <= p.MEM.TO_DATE; p.LOG.next()) {

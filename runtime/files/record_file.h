@@ -231,4 +231,17 @@ class Transaction {
   bool open_ = false;  // begun, not yet committed
 };
 
+// Walks that read only the given members for the life of the object (read_fields), whole
+// records again after it.
+class FieldsRead {
+ public:
+  FieldsRead(RecordFile& file, std::initializer_list<Slot> members) : file_(file) { file_.read_fields(members); }
+  ~FieldsRead() { file_.read_fields({}); }
+  FieldsRead(const FieldsRead&) = delete;
+  FieldsRead& operator=(const FieldsRead&) = delete;
+
+ private:
+  RecordFile& file_;
+};
+
 }  // namespace talvex::files
