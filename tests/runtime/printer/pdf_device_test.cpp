@@ -215,7 +215,7 @@ class PdfFiles : public ::testing::Test {
   fs::path path(const std::string& name) const { return station.root() / name; }
   std::optional<printer::Printers::Failure> print(const std::string& device, const std::string& bytes,
                                                   int& error) {
-    printer::Printers printers({.station = station.root()}, printer::Paper::qsl_card);
+    printer::Printers printers({.station = station.root(), .pdf_helper = TALVEX_PDF_HELPER}, printer::Paper::qsl_card);
     printer::PrinterOutput& out = printers.open(device, error);
     out.write(bytes);
     printers.close(out);
