@@ -10,7 +10,12 @@ set -euo pipefail
 rounds=20
 if [ "${1:-}" = "-n" ]; then rounds=$2; shift 2; fi
 [ $# -ge 1 ] || { echo "usage: $0 [-n ROUNDS] BINARY..." >&2; exit 2; }
-for bin in "$@"; do [ -x "$bin" ] || { echo "$0: $bin is not a program" >&2; exit 2; }; done
+bins=()
+for bin in "$@"; do
+  [ -x "$bin" ] || { echo "$0: $bin is not a program" >&2; exit 2; }
+  bins+=("$(realpath "$bin")")
+done
+set -- "${bins[@]}"
 
 station=$(mktemp -d /tmp/talvex-startup.XXXXXX)
 socket=talvex-startup-$$
@@ -18,13 +23,17 @@ cleanup() { tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$station"
 trap cleanup EXIT
 mkdir "$station/DBDATA"
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$station" "sleep 1000000"
+tmux -L "$socket" set-option -g remain-on-exit on  # a program that fails keeps the server
 menu="TALVEX MAIN MENU"
 
 # Starts bin in the pane and prints the microseconds until the main menu shows.
 time_once() {
   local bin=$1 start now
   tmux -L "$socket" respawn-pane -k -c "$station" "clear; exec sleep 1000000"
-  until [ -z "$(tmux -L "$socket" capture-pane -p | tr -d ' \n')" ]; do :; done
+  start=${EPOCHREALTIME/./}
+  until [ -z "$(tmux -L "$socket" capture-pane -p | tr -d ' \n')" ]; do
+    (( ${EPOCHREALTIME/./} - start < 10000000 )) || { echo "$0: the pane does not clear" >&2; exit 1; }
+  done
   start=${EPOCHREALTIME/./}
   tmux -L "$socket" respawn-pane -k -c "$station" "exec '$bin'"
   until tmux -L "$socket" capture-pane -p | grep -q "$menu"; do
