@@ -2,7 +2,7 @@
 // menu) and gives the terminal back on every way out. The files close with the program context,
 // before the terminal is restored. A start-up that could not open the data files exits with 1,
 // so that a script starting the program sees the failure. The ADIF commands run without the
-// terminal.
+// terminal. The printouts find the PDF helper where the program was installed.
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "exchange/command.h"
 #include "runtime/console/console.h"
+#include "runtime/printer/printer.h"
 #include "runtime/terminal/terminal_backend.h"
 
 namespace {
@@ -30,6 +31,7 @@ void usage(std::FILE* out) {
 
 // Runs the program; false when it ended in the stop dialog of start-up, some data file unopened.
 bool run() {
+  talvex::printer::set_pdf_helper(talvex::installed_pdf_helper());
   talvex::terminal::TerminalBackend backend;
   talvex::console::Console con(backend);
   talvex::data::Program p(con);

@@ -35,5 +35,9 @@ std::filesystem::path help_file_path(const std::filesystem::path& install_dir);
 // Where the program's own files were installed: <prefix>/share/talvex beside <prefix>/bin/talvex
 // when the help file is there, else the source tree it was built from.
 std::filesystem::path installed_data_dir();
+// The PDF helper program: <prefix>/libexec/talvex/talvex-pdf beside <prefix>/bin/talvex when it
+// is there, else talvex-pdf in the running program's directory; empty when the system does not
+// tell where the program is.
+std::filesystem::path installed_pdf_helper();
 
 }  // namespace talvex

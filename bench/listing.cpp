@@ -21,6 +21,7 @@
 #include "data/program.h"
 #include "printing/listing.h"
 #include "runtime/console/console.h"
+#include "runtime/printer/printer.h"
 #include "runtime/text/cp437.h"
 #include "runtime/text/datetime.h"
 #include "tests/support/script_backend.h"
@@ -69,6 +70,7 @@ struct Listing {
   console::Console con{keys};
   data::Program p{con, station().root};
   Listing(int32_t from, int32_t to, const char* device = "LAYER.TXT") {
+    printer::set_pdf_helper(TALVEX_PDF_HELPER);
     p.LOG.open();
     p.COU.open();
     p.SYS.CALLSIGN = "LA1TV";

@@ -11,7 +11,7 @@
 #include "runtime/files/error.h"
 #include "runtime/files/sqlite_error.h"
 #include "runtime/os/output_file.h"
-#include "runtime/printer/pdf/output.h"
+#include "runtime/printer/pdf_job.h"
 #include "runtime/printer/printer_outputs.h"
 #include "runtime/text/strings.h"
 
@@ -104,7 +104,7 @@ PrinterOutput& Printers::route(const DeviceTarget& target, int& error) {
       error = open_error(file.error());
       return nullptr;
     }
-    if (pdf) return pdf_output(target.name, std::move(file), target.append, paper_);
+    if (pdf) return pdf_job(target.name, std::move(file), target.append, paper_, places_.pdf_helper);
     return file_output(target.name, std::move(file));
   });
   return out ? *out : standard_printer();

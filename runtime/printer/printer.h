@@ -2,7 +2,7 @@
 //
 // A device text is a file name (relative to the station directory, "\" read as "/"), the same
 // with the append prefix "+", a file name ending in ".PDF" (the printout drawn into a PDF on its
-// paper, pdf/output.h), a printer name ("PRN", "LPT1"-"LPT3", or blank) or "NUL". An LPT
+// paper by the PDF helper program, pdf_job.h), a printer name ("PRN", "LPT1"-"LPT3", or blank) or "NUL". An LPT
 // name is the machine's printer device (/dev/usb/lpN-1, else /dev/lpN-1) when it has one; PRN, a
 // blank text and an LPT name without its device go to the standard printer: the default print
 // queue through `lp -o raw`, started without a shell with the bytes on its standard input, or,
@@ -60,10 +60,18 @@ class PrinterOutput {
   std::string buffer_;
 };
 
-// Where devices are looked up: the station directory and the directory of the printer devices.
+// The PDF helper program (pdf_job.h) the program found where it was installed, for every
+// printout after: the program sets it once at start-up. Empty until then, and a PDF device
+// then fails as not installed.
+void set_pdf_helper(std::filesystem::path program);
+const std::filesystem::path& pdf_helper();
+
+// Where devices are looked up: the station directory and the directory of the printer devices;
+// the absolute path of the PDF helper program.
 struct PrinterPlaces {
   std::filesystem::path station{"."};
   std::filesystem::path devices{"/dev"};
+  std::filesystem::path pdf_helper = printer::pdf_helper();
 };
 
 // What a device text names, found from the text alone without touching the file system.

@@ -1,7 +1,7 @@
 // The outputs behind the device texts. A file output writes each flush in full, retrying short
 // writes and interrupted calls. A print job starts lp with fork and execv (argument vector, no
-// shell); its standard input is a pipe, its standard output and error are /dev/null, since it
-// would write over the screen. SIGPIPE is held back while a pipe is written (lp's, or a fifo
+// shell, start_program, as the PDF device starts its helper); its standard input is a pipe, its
+// standard output and error are /dev/null, since it would write over the screen. SIGPIPE is held back while a pipe is written (lp's, or a fifo
 // named as a file), so a reader that ends early shows as a failed write (EPIPE) rather than
 // ending the program; lp's exit status tells whether the queue took the job.
 #include "runtime/printer/printer_outputs.h"
@@ -69,12 +69,6 @@ class SigpipeHeld {
   sigset_t pipe_, old_;
 };
 
-// Writes all of bytes to fd with SIGPIPE held back; the errno of the failure, or 0.
-int write_without_sigpipe(int fd, std::string_view bytes) {
-  SigpipeHeld held;
-  return os::write_all(fd, bytes);
-}
-
 // A replaced file is put in place only when the whole printout was written; a failed one is
 // left to the output file's end, which removes its temporary file.
 class FileOutput : public PrinterOutput {
@@ -123,30 +117,15 @@ class PrintJob : public PrinterOutput {
 };
 
 void PrintJob::start(const std::filesystem::path& lp) {
-  // Everything the child needs is made before fork: after it only async-signal-safe calls.
-  std::string program = lp.string();
-  std::vector<char*> argv{program.data(), const_cast<char*>("-o"), const_cast<char*>("raw"),
-                          nullptr};
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return fail(cause_of_errno(errno));
-  pid_t pid = ::fork();
+  pid_t pid = start_program(lp.string(), {"-o", "raw"}, {fds[0], -1, -1});
+  int err = errno;
+  ::close(fds[0]);
   if (pid < 0) {
-    int err = errno;
-    ::close(fds[0]);
     ::close(fds[1]);
     return fail(cause_of_errno(err));
   }
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(fds[0], STDIN_FILENO);
-    if (null >= 0) {
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-    }
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(fds[0]);
   pipe_ = fds[1];
   child_ = pid;
 }
@@ -156,9 +135,7 @@ bool PrintJob::finish() {
   PrinterOutput::finish();
   ::close(pipe_);
   pipe_ = -1;
-  int status = 0;
-  while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-  }
+  int status = wait_for(child_);
   child_ = -1;
   bool exited_well = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!exited_well && !failed()) fail(kQueueRefused);
@@ -166,6 +143,45 @@ bool PrintJob::finish() {
 }
 
 }  // namespace
+
+int write_without_sigpipe(int fd, std::string_view bytes) {
+  SigpipeHeld held;
+  return os::write_all(fd, bytes);
+}
+
+pid_t start_program(const std::string& program, const std::vector<std::string>& args, const std::vector<int>& fds) {
+  // Everything the child needs is made before fork: after it only async-signal-safe calls.
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  constexpr int kMostFds = 8;
+  const int count = static_cast<int>(fds.size());
+  if (count > kMostFds) return errno = EINVAL, -1;
+  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // Each descriptor is first copied above the ones the program gets, so that putting one in
+    // its place never overwrites another still to be placed.
+    int moved[kMostFds];
+    for (int i = 0; i < count; ++i) moved[i] = ::fcntl(fds[i] < 0 ? null : fds[i], F_DUPFD, count);
+    for (int i = 0; i < count; ++i)
+      if (moved[i] < 0 || ::dup2(moved[i], i) < 0) ::_exit(127);
+    ::close_range(static_cast<unsigned>(count), ~0u, 0);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int err = errno;
+  if (null >= 0) ::close(null);
+  errno = err;
+  return pid;
+}
+
+int wait_for(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
 
 void PrinterOutput::write(std::string_view text) {
   constexpr size_t kFlushAt = 64 * 1024;

@@ -5,11 +5,14 @@
 // The station is seeded before the program starts: the reference files, the station's settings
 // record (its devices still blank) and three contacts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "runtime/text/datetime.h"
 #include "tests/support/golden.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/support/program_in_tmux.h"
 
 namespace talvex::testing {
@@ -81,37 +84,43 @@ class PrintingInTmux : public ProgramInTmux {
     tmux = start();
   }
   std::string printed(const char* name) { return read_bytes((station.root() / name).string()); }
+  // Configuration, Defaults, Options: from the callsign on to the log and QSL card devices.
+  void set_devices(const std::string& log, const std::string& card) {
+    expect("TALVEX MAIN MENU");
+    keys({"Home", "Right", "Right", "Right", "Enter"});
+    expect("<MNUCFG>");
+    keys({"Down", "Down", "Enter"});
+    expect("<MNUDEF>");
+    keys({"Enter"});
+    expect("RECORD WILL BE CHANGED!");
+    for (int i = 0; i < 17; ++i) keys({"Tab"});
+    text(log);
+    keys({"Tab"});
+    text(card);
+    keys({"C-j"});
+    expect_gone("<UPDSYS>");
+    keys({"Escape"});
+    expect_gone("<MNUDEF>");
+    keys({"Escape"});
+    expect_gone("<MNUCFG>");
+  }
+  // The logbook by QSO number, its first contact highlighted: F4, the card.
+  void print_card() {
+    expect("TALVEX MAIN MENU");
+    keys({"Home", "Right", "Enter"});
+    expect("<MNULOG>");
+    keys({"Enter"});
+    expect_row({"0000001", "26AB100"});
+    keys({"F4"});
+    expect("<MNURPT>");
+    keys({"Enter"});
+  }
 };
 
 TEST_F(PrintingInTmux, CardAndListingFromTheLogbookTableToTheFilesSet) {
-  // Configuration, Defaults, Options: from the callsign on to the log and QSL card devices.
-  expect("TALVEX MAIN MENU");
-  keys({"Home", "Right", "Right", "Right", "Enter"});
-  expect("<MNUCFG>");
-  keys({"Down", "Down", "Enter"});
-  expect("<MNUDEF>");
-  keys({"Enter"});
-  expect("RECORD WILL BE CHANGED!");
-  for (int i = 0; i < 17; ++i) keys({"Tab"});
-  text("LIST.TXT");
-  keys({"Tab"});
-  text("CARD.TXT");
-  keys({"C-j"});
-  expect_gone("<UPDSYS>");
-  keys({"Escape"});
-  expect_gone("<MNUDEF>");
-  keys({"Escape"});
-  expect_gone("<MNUCFG>");
-
-  // The logbook by QSO number, its first contact highlighted: F4, the card, then the listing.
-  expect("TALVEX MAIN MENU");
-  keys({"Home", "Right", "Enter"});
-  expect("<MNULOG>");
-  keys({"Enter"});
-  expect_row({"0000001", "26AB100"});
-  keys({"F4"});
-  expect("<MNURPT>");
-  keys({"Enter"});
+  set_devices("LIST.TXT", "CARD.TXT");
+  // The card, then the listing.
+  print_card();
   keys({"End", "Enter"});
   expect("<UPDRPTLOG>");
   text("2024/01/01");
@@ -123,6 +132,16 @@ TEST_F(PrintingInTmux, CardAndListingFromTheLogbookTableToTheFilesSet) {
 
   expect_golden("e2e_card.bin", printed("CARD.TXT"));
   expect_golden("e2e_listing.bin", undated(printed("LIST.TXT")));
+}
+
+// The program of the build tree finds its PDF helper beside it, as ./run starts it.
+TEST_F(PrintingInTmux, ACardToAPdfThroughTheHelperBesideTheProgram) {
+  set_devices("LIST.TXT", "CARD.PDF");
+  print_card();
+  const std::filesystem::path card = station.root() / "CARD.PDF";
+  for (int i = 0; i < 300 && !std::filesystem::exists(card); ++i) ::usleep(100'000);
+  EXPECT_EQ(pdf_page_sizes(card).size(), 1u);
+  EXPECT_EQ(tmux->screen().find("failed"), std::string::npos) << tmux->screen();
 }
 
 }  // namespace

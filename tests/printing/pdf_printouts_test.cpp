@@ -10,6 +10,7 @@
 
 #include "printing/listing.h"
 #include "printing/procedures.h"
+#include "runtime/printer/printer.h"
 #include "tests/printing/printouts_fixture.h"
 #include "tests/support/pdf_tools.h"
 
@@ -69,6 +70,7 @@ class PdfPrintouts : public PrintoutTest {
  protected:
   void SetUp() override {
     PrintoutTest::SetUp();
+    printer::set_pdf_helper(TALVEX_PDF_HELPER);  // as the program finds it where it is installed
     const int32_t january1 = text::day_number({2024, 1, 1});
     for (int i = 0; i < 105; ++i)
       add_contact({.qso_id = 100 + i, .callsign = "DL" + std::to_string(i) + "ABC", .date = january1 + i / 2});

@@ -40,13 +40,13 @@ std::string append_refusal(const std::filesystem::path& file) {
   }
 }
 
-std::string appended_pdf(const std::filesystem::path& base, const std::filesystem::path& added,
-                         std::string& out) {
+std::string appended_pdf(const std::filesystem::path& base, std::string_view added, std::string& out) {
   try {
     QPDF pdf, more;
     open(pdf, base);
     if (!written_by_us(pdf)) return kNotOurs;
-    open(more, added);
+    more.setSuppressWarnings(true);
+    more.processMemoryFile("added pages", added.data(), added.size());
     QPDFPageDocumentHelper pages(pdf);
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(more).getAllPages()) pages.addPage(page, false);
     QPDFWriter writer(pdf);

@@ -4,6 +4,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace talvex::printer {
 
@@ -13,9 +14,8 @@ inline constexpr const char* kPdfCreator = "TALVEX";
 // Empty when file is a PDF this program wrote; else why no pages may be added to it.
 std::string append_refusal(const std::filesystem::path& file);
 
-// The pages of base followed by those of added, as the bytes of one PDF, into pdf; empty, or
-// the cause when it could not be made.
-std::string appended_pdf(const std::filesystem::path& base, const std::filesystem::path& added,
-                         std::string& pdf);
+// The pages of base followed by those of added (the bytes of a PDF), as the bytes of one PDF,
+// into pdf; empty, or the cause when it could not be made.
+std::string appended_pdf(const std::filesystem::path& base, std::string_view added, std::string& pdf);
 
 }  // namespace talvex::printer

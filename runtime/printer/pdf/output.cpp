@@ -1,21 +1,50 @@
-// The PDF output (pdf/output.h). The temporary file is ".<name>.XXXXXX" in the PDF's directory
-// (os::OutputFile), removed when the printout fails.
+// The PDF helper (pdf/output.h). Its status is a copy of the descriptor it got as standard error;
+// standard error itself then goes to /dev/null, so that what a library might print there never
+// passes for a status line (nor lands on the program's screen).
 #include "runtime/printer/pdf/output.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "runtime/os/io.h"
 #include "runtime/printer/pdf/append.h"
 #include "runtime/printer/pdf/page.h"
+#include "runtime/printer/pdf/paper.h"
 #include "runtime/printer/pdf/render.h"
+#include "runtime/printer/pdf_job.h"
 #include "runtime/printer/printer_outputs.h"
 #include "runtime/printer/printer_stream.h"
-#include "runtime/text/strings.h"
 
 namespace talvex::printer {
 
 namespace {
+
+constexpr int kFd = kPdfOutputFd;
+
+// Writes one status line; the exit status that goes with it.
+int report(int status, std::string_view cause) {
+  os::write_all(status, std::string(cause) + "\n");
+  return cause.empty() ? 0 : 1;
+}
+
+// The whole of fd from its start, into bytes; the errno, or 0.
+int read_back(int fd, std::string& bytes) {
+  char buffer[64 * 1024];
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    bytes.append(buffer, static_cast<size_t>(n));
+    at += n;
+  }
+}
 
 // Writes all of bytes at the start of fd, which is emptied first; the errno, or 0.
 int rewrite(int fd, std::string_view bytes) {
@@ -23,73 +52,57 @@ int rewrite(int fd, std::string_view bytes) {
   return os::write_all(fd, bytes);
 }
 
-class PdfOutput : public PrinterOutput {
- public:
-  PdfOutput(std::string name, os::OutputFile file, bool append, Paper paper)
-      : PrinterOutput(std::move(name)),
-        file_(std::move(file)),
-        append_(append),
-        format_(paper_format(paper)),
-        document_(file_.fd()),
-        head_(format_.lines_per_page, [this](const PrintedPage& page) { document_.add_page(page, format_); }) {
-    if (document_.failed()) fail(document_.cause());
+// The document drawn into the output from the text on standard input; the cause when it failed.
+std::string draw(PdfDocument& document, const PaperFormat& format) {
+  PrinterStreamDecoder decoder;
+  PrintHead head(format.lines_per_page, [&](const PrintedPage& page) { document.add_page(page, format); });
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return cause_of_errno(errno);
+    if (n == 0) break;
+    decoder.feed(std::string_view(buffer, static_cast<size_t>(n)), [&](const PrinterStep& step) { head.step(step); });
+    if (document.failed()) return document.cause();
   }
-  ~PdfOutput() override { PdfOutput::finish(); }
-
- private:
-  bool send(std::string_view bytes) override {
-    decoder_.feed(bytes, [this](const PrinterStep& step) { head_.step(step); });
-    if (document_.failed()) fail(document_.cause());
-    return !failed();
-  }
-  bool finish() override;
-  // The PDF draws every character itself, so it takes the printout's text as it is.
-  std::string encode(std::string_view text) const override { return std::string(text); }
-  // Puts the finished document in the PDF's place; the cause when it could not.
-  std::string put_in_place();
-
-  os::OutputFile file_;  // before the document, which writes into it
-  bool finished_ = false;
-  bool append_;
-  PaperFormat format_;
-  PdfDocument document_;
-  PrinterStreamDecoder decoder_;
-  PrintHead head_;
-};
-
-// A failed document is left to the output file's end, which removes its temporary file.
-bool PdfOutput::finish() {
-  if (finished_) return !failed();
-  finished_ = true;
-  if (PrinterOutput::finish()) {
-    head_.end();
-    if (!document_.finish()) fail(document_.cause());
-  }
-  if (!failed())
-    if (std::string cause = put_in_place(); !cause.empty()) fail(cause);
-  return !failed();
+  head.end();
+  return document.finish() ? "" : document.cause();
 }
 
-std::string PdfOutput::put_in_place() {
+// The pages of base before those just drawn, into the output, when base is there.
+std::string append_to(const std::filesystem::path& base) {
   std::error_code ec;
-  if (append_ && std::filesystem::exists(file_.target(), ec)) {
-    std::string merged;
-    if (std::string cause = appended_pdf(file_.target(), file_.temp(), merged); !cause.empty()) return cause;
-    if (int err = rewrite(file_.fd(), merged)) return cause_of_errno(err);
-  }
-  if (int err = file_.finish()) return cause_of_errno(err);
+  if (!std::filesystem::exists(base, ec)) return "";
+  std::string added, merged;
+  if (int err = read_back(kFd, added)) return cause_of_errno(err);
+  if (std::string cause = appended_pdf(base, added, merged); !cause.empty()) return cause;
+  if (int err = rewrite(kFd, merged)) return cause_of_errno(err);
   return "";
 }
 
 }  // namespace
 
-bool names_pdf(const std::filesystem::path& file) { return text::upper(file.extension().string()) == ".PDF"; }
-
-std::unique_ptr<PrinterOutput> pdf_output(std::string name, os::OutputFile file, bool append, Paper paper) {
+int pdf_helper_main(int argc, char** argv) {
+  std::optional<Paper> paper = argc >= 2 ? paper_named(argv[1]) : std::nullopt;
+  bool append = argc == 4 && std::string_view(argv[2]) == kPdfAppendOption;
+  if (!paper || (argc != 2 && !append)) {
+    std::string usage = std::string("usage: ") + argv[0] + " sheet|card|label|envelope [" + kPdfAppendOption +
+                        " PDF] <TEXT 3>PDF-TO-WRITE\n";
+    os::write_all(STDERR_FILENO, usage);
+    return 2;
+  }
+  int status = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, kFd + 1);
+  if (int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDERR_FILENO), ::close(null);
+  std::filesystem::path base = append ? argv[3] : "";
   std::error_code ec;
-  if (append && std::filesystem::exists(file.target(), ec))
-    if (std::string refusal = append_refusal(file.target()); !refusal.empty()) return failed_output(name, refusal);
-  return std::make_unique<PdfOutput>(std::move(name), std::move(file), append, paper);
+  if (append && std::filesystem::exists(base, ec))
+    if (std::string refusal = append_refusal(base); !refusal.empty()) return report(status, refusal);
+  PdfDocument document(kFd);
+  if (document.failed()) return report(status, document.cause());
+  report(status, "");
+  std::string cause = draw(document, paper_format(*paper));
+  if (cause.empty() && append) cause = append_to(base);
+  return cause.empty() ? 0 : report(status, cause);
 }
 
 }  // namespace talvex::printer

@@ -214,8 +214,8 @@ class PdfFiles : public ::testing::Test {
   TempStation station;
   fs::path path(const std::string& name) const { return station.root() / name; }
   std::optional<printer::Printers::Failure> print(const std::string& device, const std::string& bytes,
-                                                  int& error) {
-    printer::Printers printers({.station = station.root()}, printer::Paper::qsl_card);
+                                                  int& error, const fs::path& helper = TALVEX_PDF_HELPER) {
+    printer::Printers printers({.station = station.root(), .pdf_helper = helper}, printer::Paper::qsl_card);
     printer::PrinterOutput& out = printers.open(device, error);
     out.write(bytes);
     printers.close(out);
@@ -320,6 +320,47 @@ TEST_F(PdfFiles, AFailedWriteKeepsTheOldPdf) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failure named the device and its cause";
   EXPECT_EQ(read_bytes(path("LOG.PDF").string()), old);
   EXPECT_EQ(files(), std::vector<std::string>{"LOG.PDF"});
+}
+
+// A helper that is not there, or that ends before it has drawn the document (killed at its start
+// or in the middle of the text), is the printout's failure and never a hang: the PDF there
+// before is kept and no temporary file is left.
+TEST_F(PdfFiles, AMissingOrKilledHelperFailsThePrintout) {
+  TempStation helpers;
+  auto helper = [&](const char* name, const std::string& script, fs::perms perms = fs::perms::owner_all) {
+    fs::path file = helpers.root() / name;
+    std::ofstream(file) << "#!/bin/sh\n" << script << "\n";
+    fs::permissions(file, perms);
+    return file;
+  };
+  struct Case {
+    const char* what;
+    fs::path helper;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"none given", "", "PDF PRINTING IS NOT INSTALLED"},
+      {"missing", helpers.root() / "talvex-pdf", "PDF PRINTING IS NOT INSTALLED"},
+      {"no program", helper("text", "exit 0", fs::perms::owner_read), "PDF PRINTING IS NOT INSTALLED"},
+      {"a relative name", "talvex-pdf", "PDF PRINTING IS NOT INSTALLED"},
+      {"killed at its start", helper("killed", "kill -9 $$"), "PDF PRINTING STOPPED"},
+      {"killed drawing", helper("drawing", "echo >&2; head -c 1000 >/dev/null; kill -9 $$"), "PDF PRINTING STOPPED"},
+      {"ended drawing", helper("ended", "echo >&2; head -c 1000 >/dev/null; echo DISK FULL >&2; exit 1"), "DISK FULL"},
+  };
+  int error = 0;
+  ASSERT_FALSE(print("CARD.PDF", "\rOLD\r\n", error));
+  const std::string old = read_bytes(path("CARD.PDF").string());
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "\r" + std::to_string(i) + " LINE OF THE LISTING\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto failure = print("CARD.PDF", many, error, c.helper);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->device, "CARD.PDF");
+    EXPECT_EQ(failure->cause, c.cause);
+    EXPECT_EQ(read_bytes(path("CARD.PDF").string()), old);
+  }
+  EXPECT_EQ(files(), std::vector<std::string>{"CARD.PDF"});
 }
 
 // A child appends cards to the PDF over and over and is killed at a moment of its writing:
