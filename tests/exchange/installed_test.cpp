@@ -52,13 +52,13 @@ void seed_card_to_pdf(const fs::path& station) {
   for (files::RecordFile* file : f.files_in_opening_order()) file->create();
   talvex::testing::seed_reference(f);
   f.SYS.clear();
-  f.SYS.CALLSIGN = text::fit("LA9XYZ", f.SYS.CALLSIGN.size());
-  f.SYS.RPT_QSL = text::fit("CARD.PDF", f.SYS.RPT_QSL.size());
+  f.SYS.CALLSIGN = "LA9XYZ";
+  f.SYS.RPT_QSL = "CARD.PDF";
   f.SYS.add();
   f.LOG.clear();
   f.LOG.QSO_ID = 1;
-  f.LOG.CALLSIGN = text::fit("DL1XYZ", f.LOG.CALLSIGN.size());
-  f.LOG.MYCALL = text::fit("LA9XYZ", f.LOG.MYCALL.size());
+  f.LOG.CALLSIGN = "DL1XYZ";
+  f.LOG.MYCALL = "LA9XYZ";
   f.LOG.add();
 }
 
