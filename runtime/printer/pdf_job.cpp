@@ -5,6 +5,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,10 @@
 namespace talvex::printer {
 
 namespace {
+
+// Longer than any font search or append of a real printout takes; what the helper draws while
+// the printout runs comes as its input does.
+int silent_helper_ms = 60'000;
 
 std::filesystem::path& helper_location() {
   static std::filesystem::path program;
@@ -37,7 +43,8 @@ class PdfJob : public PrinterOutput {
   bool finish() override;
   // The helper draws every character itself, so it takes the printout's text as it is.
   std::string encode(std::string_view text) const override { return std::string(text); }
-  // Reads the helper's status until it holds a whole first line or ends.
+  // Reads the helper's status until it holds a whole first line or ends. A helper that says
+  // nothing for silent_helper_ms is taken for hung and killed, so that no printout waits forever.
   void read_status(bool to_the_end);
   // Ends the helper: closes its input, reads its status to the end and waits for it. The cause
   // when it did not draw the whole document, else "".
@@ -48,6 +55,7 @@ class PdfJob : public PrinterOutput {
   pid_t child_ = -1;
   std::string status_;  // what the helper wrote on its status
   bool finished_ = false;
+  bool silent_ = false;  // killed for saying nothing too long: its status is read no more
 };
 
 void PdfJob::start(const std::filesystem::path& helper, bool append, Paper paper) {
@@ -84,6 +92,14 @@ void PdfJob::read_status(bool to_the_end) {
   constexpr size_t kKept = 4096;  // far more than a line; a helper gone wrong cannot fill memory
   char buffer[512];
   while (to_the_end || status_.find('\n') == std::string::npos) {
+    pollfd ready{status_fd_, POLLIN, 0};
+    int polled = ::poll(&ready, 1, silent_helper_ms);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) {
+      ::kill(child_, SIGKILL);  // the wait then tells it was killed
+      silent_ = true;
+    }
+    if (silent_) break;
     ssize_t n = ::read(status_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -138,6 +154,8 @@ bool PdfJob::finish() {
 }  // namespace
 
 void set_pdf_helper(std::filesystem::path program) { helper_location() = std::move(program); }
+
+void set_pdf_helper_patience(int ms) { silent_helper_ms = ms; }
 const std::filesystem::path& pdf_helper() { return helper_location(); }
 
 bool names_pdf(const std::filesystem::path& file) { return text::upper(file.extension().string()) == ".PDF"; }

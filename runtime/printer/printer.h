@@ -64,6 +64,8 @@ class PrinterOutput {
 // printout after: the program sets it once at start-up. Empty until then, and a PDF device
 // then fails as not installed.
 void set_pdf_helper(std::filesystem::path program);
+// How long a PDF helper may say nothing before it is taken for hung (a minute; tests shorten it).
+void set_pdf_helper_patience(int ms);
 const std::filesystem::path& pdf_helper();
 
 // Where devices are looked up: the station directory and the directory of the printer devices;

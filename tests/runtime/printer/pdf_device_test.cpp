@@ -346,7 +346,10 @@ TEST_F(PdfFiles, AMissingOrKilledHelperFailsThePrintout) {
       {"killed at its start", helper("killed", "kill -9 $$"), "PDF PRINTING STOPPED"},
       {"killed drawing", helper("drawing", "echo >&2; head -c 1000 >/dev/null; kill -9 $$"), "PDF PRINTING STOPPED"},
       {"ended drawing", helper("ended", "echo >&2; head -c 1000 >/dev/null; echo DISK FULL >&2; exit 1"), "DISK FULL"},
+      {"silent at its start", helper("silent", "exec sleep 30"), "PDF PRINTING STOPPED"},
+      {"silent at the end", helper("hung", "echo >&2; cat >/dev/null; exec sleep 30"), "PDF PRINTING STOPPED"},
   };
+  printer::set_pdf_helper_patience(300);
   int error = 0;
   ASSERT_FALSE(print("CARD.PDF", "\rOLD\r\n", error));
   const std::string old = read_bytes(path("CARD.PDF").string());
@@ -361,6 +364,7 @@ TEST_F(PdfFiles, AMissingOrKilledHelperFailsThePrintout) {
     EXPECT_EQ(read_bytes(path("CARD.PDF").string()), old);
   }
   EXPECT_EQ(files(), std::vector<std::string>{"CARD.PDF"});
+  printer::set_pdf_helper_patience(60'000);
 }
 
 // A child appends cards to the PDF over and over and is killed at a moment of its writing:
