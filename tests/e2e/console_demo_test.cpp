@@ -118,9 +118,11 @@ TEST(ConsoleDemoInTmux, SmallTerminalShowsNoticeUntilResized) {
 
 
 // The demo under a shell that reports how it ended and the terminal's settings afterwards.
-const char kReportingShell[] = "\"$1\"; echo \"demo ended: $?\"; stty -a; exec sleep 600";
+const char kReportingShell[] = "\"$1\"; echo \"demo ended: $?\"; stty -a; echo \"settings shown\"; exec sleep 600";
 
+// The settings are read once the shell has printed them all, not as soon as the demo has ended.
 void expect_terminal_given_back(TmuxSession& tmux) {
+  ASSERT_TRUE(tmux.wait_for("settings shown")) << tmux.screen();
   std::string screen = tmux.screen();
   std::set<std::string> words;
   std::istringstream in(screen);
