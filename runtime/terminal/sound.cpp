@@ -10,6 +10,11 @@ constexpr int kLowestAudibleHz = 100;
 
 // The player starts with every signal blocked, so that signals (a resize, a stop, the end) always
 // reach the program's own thread, whose handlers and signal mask are made for them.
+Sound::Sound(OpenCard open_card, std::function<void()> bell) : Sound(std::unique_ptr<ToneDevice>{}, std::move(bell)) {
+  std::lock_guard lock(mutex_);
+  open_card_ = std::move(open_card.open);
+}
+
 Sound::Sound(std::unique_ptr<ToneDevice> card, std::function<void()> bell)
     : card_(std::move(card)), bell_(std::move(bell)) {
   sigset_t all, old;
@@ -64,6 +69,10 @@ void Sound::run_player() {
 }
 
 void Sound::play(const Request& r) {
+  if (open_card_) {
+    card_ = open_card_();
+    open_card_ = nullptr;
+  }
   if (r.hz >= kLowestAudibleHz) {
     if (card_ && card_->play(r.hz, r.hundredths)) return;
     bell_();

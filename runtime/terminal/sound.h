@@ -21,6 +21,12 @@ class Sound {
  public:
   // card may be null (no sound card); bell rings the terminal bell, from the player thread.
   Sound(std::unique_ptr<ToneDevice> card, std::function<void()> bell);
+  // The card opened by the player thread when the first tone is asked for (reading the sound
+  // system's configuration takes about a millisecond, which start-up need not wait for).
+  struct OpenCard {
+    std::function<std::unique_ptr<ToneDevice>()> open;
+  };
+  Sound(OpenCard open_card, std::function<void()> bell);
   // Lets the tone sounding end first.
   ~Sound();
   Sound(const Sound&) = delete;
@@ -41,6 +47,7 @@ class Sound {
   void play(const Request& r);
 
   std::unique_ptr<ToneDevice> card_;
+  std::function<std::unique_ptr<ToneDevice>()> open_card_;  // until the first tone opens it
   std::function<void()> bell_;
   std::mutex mutex_;
   std::condition_variable wake_;  // the player: a request, or the end

@@ -87,7 +87,7 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
     : in_(in_fd),
       out_(out_fd),
       output_(is_linux_console()),
-      sound_(SoundCard::open(), [this] { write_all("\a"); }) {
+      sound_(Sound::OpenCard{[]() -> std::unique_ptr<ToneDevice> { return SoundCard::open(); }}, [this] { write_all("\a"); }) {
   if (!isatty(in_)) throw std::runtime_error("TALVEX must be started in a terminal");
   if (terminal_held()) throw std::runtime_error("the terminal is already taken over");
   termios mode{};

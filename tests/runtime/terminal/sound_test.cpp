@@ -145,6 +145,27 @@ TEST(Sound, WithoutCardAFloodOfBeepsRingsTheBellOnce) {
   EXPECT_EQ(bells, 1);
 }
 
+// The card is opened when the first tone is asked for, by the player, and once: start-up does
+// not wait for the sound system.
+TEST(Sound, TheCardIsOpenedAtTheFirstToneOnly) {
+  struct Card : ToneDevice {
+    bool play(int, int) override { return true; }
+  };
+  std::atomic<int> opened{0};
+  std::thread::id opener;
+  Sound sound(Sound::OpenCard{[&]() -> std::unique_ptr<ToneDevice> {
+                opener = std::this_thread::get_id();
+                ++opened;
+                return std::make_unique<Card>();
+              }},
+              [] {});
+  EXPECT_EQ(opened, 0);
+  sound.tone(440, 1);
+  sound.tone(440, 1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_NE(opener, std::this_thread::get_id());
+}
+
 TEST(Sound, OpeningTheCardPrintsNothing) {
   ::testing::internal::CaptureStderr();
   { auto card = SoundCard::open(); }
