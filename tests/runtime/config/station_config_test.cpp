@@ -69,51 +69,45 @@ TEST(StationConfigParse, DefaultsWhatIsLeftOut) {
 }
 
 TEST(StationConfigParse, SaysWhichLineIsWrongAndWhy) {
+  const std::string model = "rig_model must be a Hamlib model number, a whole number from 1 up";
+  const std::string port = "rig_port must be a serial device or host:port, the port from 1 to 65535";
+  const std::string speed =
+      "rig_speed must be one of 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200 (baud)";
+  const std::string keep = "backup_keep must be a whole number from 0 up (0: no backup at exit)";
+  const std::string names = "(the names are server, rig_model, rig_port, rig_speed, backup_dir, backup_keep)";
   struct Case {
     const char* text;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
-      {"rig_model 2", "TALVEX.CFG line 1 (rig_model 2): no '=': a setting is name = value"},
-      {"\n  = 5", "TALVEX.CFG line 2 (= 5): no name before '='"},
-      {"Server = host=db",
-       "TALVEX.CFG line 1 (Server = host=db): unknown name Server (the names are server, rig_model, rig_port, "
-       "rig_speed, backup_dir, backup_keep)"},
-      {"rig_model = 1\n# again\nrig_model = 2", "TALVEX.CFG line 3 (rig_model = 2): rig_model is set already on line 1"},
-      {"server =", "TALVEX.CFG line 1 (server =): server needs a connection string (leave the setting out for none)"},
-      {"server = host=db\tport=5", "TALVEX.CFG line 1 (server = host=db\\x09port=5): server holds a control character"},
-      {"rig_model = 0", "TALVEX.CFG line 1 (rig_model = 0): rig_model must be a Hamlib model number, a whole number from 1 up"},
-      {"rig_model = -3", "TALVEX.CFG line 1 (rig_model = -3): rig_model must be a Hamlib model number, a whole number from 1 up"},
-      {"rig_model = 99999999999", "TALVEX.CFG line 1 (rig_model = 99999999999): rig_model must be a Hamlib model number, "
-                                  "a whole number from 1 up"},
-      {"rig_model = 1 # FT-817", "TALVEX.CFG line 1 (rig_model = 1 # FT-817): rig_model must be a Hamlib model number, "
-                                 "a whole number from 1 up (a # starts a comment only at the start of a line)"},
-      {"rig_port =", "TALVEX.CFG line 1 (rig_port =): rig_port needs a serial device (/dev/ttyUSB0) or host:port of a rigctld"},
-      {"rig_port = localhost:0", "TALVEX.CFG line 1 (rig_port = localhost:0): rig_port must be a serial device or host:port, "
-                                 "the port from 1 to 65535"},
-      {"rig_port = localhost:65536", "TALVEX.CFG line 1 (rig_port = localhost:65536): rig_port must be a serial device or "
-                                     "host:port, the port from 1 to 65535"},
-      {"rig_port = :4532", "TALVEX.CFG line 1 (rig_port = :4532): rig_port must be a serial device or host:port, the port "
-                           "from 1 to 65535"},
-      {"rig_port = COM1:", "TALVEX.CFG line 1 (rig_port = COM1:): rig_port must be a serial device or host:port, the port "
-                           "from 1 to 65535"},
-      {"rig_speed = 9800", "TALVEX.CFG line 1 (rig_speed = 9800): rig_speed must be one of 300, 600, 1200, 2400, 4800, "
-                           "9600, 19200, 38400, 57600, 115200 (baud)"},
-      {"rig_speed = fast", "TALVEX.CFG line 1 (rig_speed = fast): rig_speed must be one of 300, 600, 1200, 2400, 4800, "
-                           "9600, 19200, 38400, 57600, 115200 (baud)"},
-      {"backup_dir = ", "TALVEX.CFG line 1 (backup_dir =): backup_dir needs a directory"},
-      {"backup_keep = -1", "TALVEX.CFG line 1 (backup_keep = -1): backup_keep must be a whole number from 0 up (0: no "
-                           "backup at exit)"},
-      {"backup_keep = 1O", "TALVEX.CFG line 1 (backup_keep = 1O): backup_keep must be a whole number from 0 up (0: no "
-                           "backup at exit)"},
+      {"rig_model 2", "line 1 (rig_model 2): no '=': a setting is name = value"},
+      {"\n  = 5", "line 2 (= 5): no name before '='"},
+      {"Server = host=db", "line 1 (Server = host=db): unknown name Server " + names},
+      {"rig_model = 1\n# again\nrig_model = 2", "line 3 (rig_model = 2): rig_model is set already on line 1"},
+      {"server =", "line 1 (server =): server needs a connection string (leave the setting out for none)"},
+      {"server = host=db\tport=5", "line 1 (server = host=db\\x09port=5): server holds a control character"},
+      {"rig_model = 0", "line 1 (rig_model = 0): " + model},
+      {"rig_model = -3", "line 1 (rig_model = -3): " + model},
+      {"rig_model = 99999999999", "line 1 (rig_model = 99999999999): " + model},
+      {"rig_model = 1 # FT-817",
+       "line 1 (rig_model = 1 # FT-817): " + model + " (a # starts a comment only at the start of a line)"},
+      {"rig_port =", "line 1 (rig_port =): rig_port needs a serial device (/dev/ttyUSB0) or host:port of a rigctld"},
+      {"rig_port = localhost:0", "line 1 (rig_port = localhost:0): " + port},
+      {"rig_port = localhost:65536", "line 1 (rig_port = localhost:65536): " + port},
+      {"rig_port = :4532", "line 1 (rig_port = :4532): " + port},
+      {"rig_port = COM1:", "line 1 (rig_port = COM1:): " + port},
+      {"rig_speed = 9800", "line 1 (rig_speed = 9800): " + speed},
+      {"rig_speed = fast", "line 1 (rig_speed = fast): " + speed},
+      {"backup_dir = ", "line 1 (backup_dir =): backup_dir needs a directory"},
+      {"backup_keep = -1", "line 1 (backup_keep = -1): " + keep},
+      {"backup_keep = 1O", "line 1 (backup_keep = 1O): " + keep},
       // A line shown in a fault never shows a password.
-      {"host=db password=s3cret", "TALVEX.CFG line 1 (host=db password=***): unknown name host (the names are server, "
-                                  "rig_model, rig_port, rig_speed, backup_dir, backup_keep)"},
+      {"host=db password=s3cret", "line 1 (host=db password=***): unknown name host " + names},
   };
   for (const Case& c : cases) {
     ConfigResult r = parse_config(c.text);
     ASSERT_EQ(r.errors.size(), 1u) << c.text;
-    EXPECT_EQ(r.errors[0], c.error);
+    EXPECT_EQ(r.errors[0], "TALVEX.CFG " + c.error);
   }
 }
 
