@@ -2,9 +2,13 @@
 // menu) and gives the terminal back on every way out. The files close with the program context,
 // before the terminal is restored. A start-up that could not open the data files exits with 1,
 // so that a script starting the program sees the failure. The ADIF commands run without the
-// terminal. The printouts find the PDF helper where the program was installed.
+// terminal. The printouts find the PDF helper where the program was installed. The station's
+// configuration is settled first: a fault in it stops the program before the terminal is taken
+// over.
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/shell.h"
@@ -54,10 +58,14 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2 && talvex::exchange::is_command(argv[1]))
     return talvex::exchange::run_command({argv + 1, static_cast<size_t>(argc - 1)});
-  if (argc != 1) {
+  std::optional<std::string> server;
+  if (argc == 3 && std::string_view(argv[1]) == "--server") server = argv[2];
+  else if (argc != 1) {
     usage(stderr);
     return 2;
   }
+  talvex::config::StationConfig station;
+  if (int status = talvex::exchange::settle_config(server, station)) return status;
   try {
     if (run()) return 0;
     std::fputs("talvex: the data files in ./DBDATA could not be opened\n", stderr);

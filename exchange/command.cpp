@@ -1,5 +1,5 @@
-// The commands: their arguments, the station's files opened as start-up opens them, the file
-// read or written, the progress line, the exit status.
+// The commands: their arguments, the station's configuration, the station's files opened as
+// start-up opens them, the file read or written, the progress line, the exit status.
 #include "exchange/command.h"
 
 #include <sys/stat.h>
@@ -33,6 +33,17 @@ int usage_error(const std::string& why) {
 int failure(const std::string& why) {
   std::fprintf(stderr, "talvex: %s\n", why.c_str());
   return 1;
+}
+
+// Takes --server CONNINFO at args[i] into server, i moved to its value; false when args[i] is
+// no --server. A usage fault goes into fault.
+bool server_option(std::span<const char* const> args, size_t& i, std::optional<std::string>& server,
+                   std::string& fault) {
+  if (std::string_view(args[i]) != "--server") return false;
+  if (i + 1 == args.size()) fault = "--server needs a connection string";
+  else if (server) fault = "--server is given twice";
+  else server = args[++i];
+  return true;
 }
 
 // A yyyy/mm/dd date as a day number; nothing when it is no date. The form's parse takes blanks
@@ -121,11 +132,14 @@ std::string utc_timestamp() {
 }
 
 int export_command(std::span<const char* const> args) {
-  std::string file;
+  std::string file, fault;
+  std::optional<std::string> server;
   ExportOptions options;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string_view a = args[i];
-    if (a == "--from" || a == "--to") {
+    if (server_option(args, i, server, fault)) {
+      if (!fault.empty()) return usage_error(fault);
+    } else if (a == "--from" || a == "--to") {
       if (i + 1 == args.size()) return usage_error(std::string(a) + " needs a date");
       std::optional<int32_t> d = date_argument(args[++i]);
       if (!d) return usage_error(std::string(a) + ": " + args[i] + " is no yyyy/mm/dd date");
@@ -138,6 +152,8 @@ int export_command(std::span<const char* const> args) {
   }
   if (file.empty()) return usage_error("export-adif needs a FILE");
   if (options.from && options.to && options.from > options.to) return usage_error("--from is after --to");
+  config::StationConfig station;
+  if (int status = settle_config(server, station)) return status;
   options.format = format_of_name(file);
   options.timestamp = utc_timestamp();
   Progress progress("contacts written");
@@ -171,16 +187,21 @@ int export_command(std::span<const char* const> args) {
 }
 
 int import_command(std::span<const char* const> args) {
-  std::string file;
+  std::string file, fault;
+  std::optional<std::string> server;
   ImportOptions options;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string_view a = args[i];
-    if (a == "--dry-run") options.dry_run = true;
+    if (server_option(args, i, server, fault)) {
+      if (!fault.empty()) return usage_error(fault);
+    } else if (a == "--dry-run") options.dry_run = true;
     else if ((a.starts_with("--") && a != "-") || !file.empty())
       return usage_error("import-adif: unexpected " + std::string(a));
     else file = a;
   }
   if (file.empty()) return usage_error("import-adif needs a FILE");
+  config::StationConfig station;
+  if (int status = settle_config(server, station)) return status;
   FileInput input(file);
   if (!input.is_open()) return failure((file == "-" ? "standard input" : file) + ": " + std::strerror(errno));
   Progress progress("records read");
@@ -199,6 +220,19 @@ int import_command(std::span<const char* const> args) {
 }  // namespace
 
 bool is_command(std::string_view arg) { return arg == "export-adif" || arg == "import-adif"; }
+
+int settle_config(const std::optional<std::string>& server, config::StationConfig& config) {
+  config::ConfigResult r = config::station_config(server);
+  for (const std::string& fault : r.errors) std::fprintf(stderr, "talvex: %s\n", fault.c_str());
+  if (!r.ok()) return 2;
+  if (r.config.server) {
+    std::fprintf(stderr, "talvex: the shared log is not built into this version (server from %s: %s)\n",
+                 r.config.server_from.c_str(), config::masked_conninfo(*r.config.server).c_str());
+    return 2;
+  }
+  config = std::move(r.config);
+  return 0;
+}
 
 int run_command(std::span<const char* const> args) {
   return std::string_view(args[0]) == "export-adif" ? export_command(args) : import_command(args);

@@ -1,15 +1,20 @@
 // The command-line commands beside the screens: export-adif and import-adif, run in a station
 // directory as the program is.
 #pragma once
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "runtime/config/station_config.h"
 
 namespace talvex::exchange {
 
 // The commands' lines of the program's usage text.
 inline constexpr const char* kCommandUsage =
     "       talvex export-adif FILE [--from yyyy/mm/dd] [--to yyyy/mm/dd]\n"
-    "       talvex import-adif FILE [--dry-run]\n";
+    "       talvex import-adif FILE [--dry-run]\n"
+    "       talvex [--server CONNINFO]  (the commands take --server too)\n";
 inline constexpr const char* kCommandHelp =
     "Commands (run in the station directory while the screens are not):\n"
     "  export-adif FILE  every contact, or those of the dates given, in QSO-number order, as\n"
@@ -17,13 +22,23 @@ inline constexpr const char* kCommandHelp =
     "  import-adif FILE  an ADI or ADX file into the logbook, - for standard input; --dry-run\n"
     "                    checks and counts everything and writes nothing\n"
     "Exit status: 0 done, 1 not done (the reason on standard error, nothing changed),\n"
-    "2 usage error.\n";
+    "2 usage error.\n"
+    "Settings: TALVEX.CFG in the station directory, one name = value a line (see\n"
+    "talvex(1)); a fault in it stops the program and the commands (exit status 2).\n"
+    "--server CONNINFO names the shared log's server before TALVEX_SERVER and the\n"
+    "file's server setting; this version has no shared log and stops when one is set.\n";
 
 // Whether arg names one of the commands.
 bool is_command(std::string_view arg);
 
+// The station's configuration a run works with (config::station_config): 0 and config filled,
+// or 2 after a line on standard error for each fault, and for a server set, which this version
+// cannot use.
+int settle_config(const std::optional<std::string>& server, config::StationConfig& config);
+
 // Runs the command args[0] with its arguments; returns the exit status: 0 done, 1 could not
-// (one line on standard error, nothing changed), 2 usage error (the usage on standard error).
+// (one line on standard error, nothing changed), 2 usage error (the usage on standard error) or
+// a fault in the configuration.
 int run_command(std::span<const char* const> args);
 
 }  // namespace talvex::exchange

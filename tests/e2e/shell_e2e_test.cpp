@@ -127,6 +127,8 @@ TEST(CommandLine, HelpVersionAndBadArguments) {
       {{"-h"}, 2, "", usage},
       {{"--help", "--version"}, 2, "", usage},
       {{"DBDATA"}, 2, "", usage},
+      {{"--server"}, 2, "", usage},
+      {{"--server", "host=db", "DBDATA"}, 2, "", usage},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {TALVEX_BINARY};

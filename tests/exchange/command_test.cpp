@@ -43,6 +43,8 @@ TEST(Commands, RefuseUsageErrorsWithStatus2) {
       {"export-adif", "a.adi", "--dry-run"},
       {"import-adif", "a.adi", "--from", "2026/01/01"},
       {"import-adif", "--verbose", "a.adi"},
+      {"export-adif", "a.adi", "--server"},
+      {"import-adif", "a.adi", "--server", "host=a", "--server", "host=b"},
   };
   for (const auto& args : cases) {
     CommandRun r = talvex.run(args);
