@@ -314,7 +314,7 @@ const Row kRows[] = {
      std::string call = field_text(text::trim(v));
      if (text::utf8_length(call) > d.log.CALLSIGN.characters())
        reject(d, "callsign " + in_quotes(call) + " is over 13 characters");
-     else d.log.CALLSIGN = call;
+     else d.log.CALLSIGN = text::upper(call);  // in capitals, as the entry form's field takes it
    }},
   {"QSO_DATE", 'D', false, false,
    [](const Contact& c) { return c.log.DATE ? adif_date(c.log.DATE) : ""; },
