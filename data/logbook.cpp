@@ -32,6 +32,7 @@ LogFile::LogFile(files::Session& session) : RecordFile(session, "LOGBOOK") {
   long_field("TX_QSL", TX_QSL);
   long_field("RX_QSL", RX_QSL);
   byte_field("EQU_ID", EQU_ID);
+  string_field("ADIF_FIELDS", ADIF_FIELDS, 4);
   memo("MEMO", MEMO);
 
   QSOID_KY = key("QSOID_KY", {&QSO_ID}, KeyKind::UNIQUE);

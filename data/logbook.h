@@ -12,6 +12,10 @@ using text::Text;
 
 constexpr int LOG_MEMO_SIZE = 918;
 constexpr int LOG_MEMO_LINE = 51;
+// The contact's ADIF fields that the other members have no place for, and the values a lossy
+// member came from, as ADI text (exchange/other_fields.h): no screen shows or changes it, so it
+// goes with the contact through every change, pack and reindex, and goes when the contact does.
+constexpr int LOG_ADIF_SIZE = 4000;
 
 // The record buffer LOG. Texts hold exactly their size in characters, in UTF-8.
 struct LogRecord {
@@ -42,6 +46,7 @@ struct LogRecord {
   int32_t RX_QSL = 0;
   uint8_t EQU_ID = 0;
   Text<LOG_MEMO_SIZE> MEMO;  // 918 characters: 18 lines of 51
+  Text<LOG_ADIF_SIZE> ADIF_FIELDS;  // added in storage version 4
 };
 
 class LogFile : public LogRecord, public files::RecordFile {

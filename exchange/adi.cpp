@@ -52,6 +52,7 @@ class AdiWriter : public Writer {
   // ADI text is ASCII: every value in its ASCII spelling, the _INTL twins left out.
   void record(std::string& out, const std::vector<OutField>& fields) override {
     for (const OutField& f : fields) {
+      if (f.other && f.name.ends_with("_INTL")) continue;
       append_tag(out, f.name, text::to_ascii(f.value), f.type, f.app);
       out += ' ';
     }

@@ -70,6 +70,10 @@ class AdxWriter : public Writer {
     out += "<RECORD>\n";
     for (const OutField& f : fields) {
       bool ascii = text::is_ascii(f.value);
+      if (f.other) {
+        other_field(out, f);
+        continue;
+      }
       if (f.app) {
         out += "<APP PROGRAMID=\"";
         out += kProgramId;
@@ -88,6 +92,23 @@ class AdxWriter : public Writer {
     out += "</RECORD>\n";
   }
   void footer(std::string& out) override { out += "</RECORDS>\n</ADX>\n"; }
+
+ private:
+  // Another program's field as it came: APP_P_F as that program's application field, any other
+  // as the element of its name.
+  static void other_field(std::string& out, const OutField& f) {
+    size_t program_end = f.name.starts_with("APP_") ? f.name.find('_', 4) : std::string::npos;
+    if (program_end == std::string::npos) return append_element(out, f.name, "", f.value);
+    out += "<APP PROGRAMID=\"";
+    append_escaped(out, f.name.substr(4, program_end - 4));
+    out += "\" FIELDNAME=\"";
+    append_escaped(out, f.name.substr(program_end + 1));
+    out += "\" TYPE=\"";
+    out += text::is_ascii(f.value) ? 'S' : 'I';
+    out += "\">";
+    append_escaped(out, f.value);
+    out += "</APP>\n";
+  }
 };
 
 // --- Reading

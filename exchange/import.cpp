@@ -161,13 +161,15 @@ class Countries {
   std::map<std::string, int16_t> by_name_division_, by_number_, by_name_;
 };
 
-void settle_equipment(data::EquipmentFile& equ, Draft& d) {
-  if (d.equipment < 0 || d.equipment > 255) return;
+// Whether the record names a set of the station, which equ then holds.
+bool settle_equipment(data::EquipmentFile& equ, Draft& d) {
+  if (d.equipment < 0 || d.equipment > 255) return false;
   equ.ID = static_cast<uint8_t>(d.equipment);
   equ.read(equ.ID_KY);
-  if (equ.error_code() != 0) return;
+  if (equ.error_code() != 0) return false;
   d.log.EQU_ID = equ.ID;
   keep_equipment_fields(d);
+  return true;
 }
 
 class Importer {
@@ -201,7 +203,8 @@ class Importer {
     }
     d.log.COU_ID = countries_.of(d);
     if (d.log.COU_ID == 0 && !d.country.empty()) d.dropped.emplace_back("COUNTRY");
-    settle_equipment(f_.EQU, d);
+    bool equipment_found = settle_equipment(f_.EQU, d);
+    keep_other_fields(d, as_exported(d.log, equipment_found));
     if (next_qso_ == 0 && (next_qso_ = highest_qso(f_.LOG) + 1) == 0) return fail();
     if (next_qso_ > kHighestQso) return reject(rec, "QSO numbers beyond 9999999");
     d.log.QSO_ID = next_qso_++;
@@ -215,6 +218,34 @@ class Importer {
     ++summary_.imported;
     for (const std::string& n : d.dropped) count_field(summary_.dropped, n);
     for (const std::string& n : d.cut) count_field(summary_.cut, n);
+  }
+
+  // The contact with what it names, as the export finds it; the countries and channels read once
+  // each, as the export reads them.
+  Contact as_exported(const data::LogRecord& log, bool equipment_found) {
+    Contact c;
+    c.log = log;
+    auto country = countries_by_id_.find(log.COU_ID);
+    if (country == countries_by_id_.end()) {
+      std::optional<data::CountryRecord> found;
+      f_.COU.ID = log.COU_ID;
+      f_.COU.read(f_.COU.ID_KY);
+      if (f_.COU.error_code() == 0) found = static_cast<const data::CountryRecord&>(f_.COU);
+      country = countries_by_id_.emplace(log.COU_ID, found).first;
+    }
+    c.country = country->second ? &*country->second : nullptr;
+    c.equipment = equipment_found ? &static_cast<const data::EquipmentRecord&>(f_.EQU) : nullptr;
+    auto channel = channels_.find(log.FREQUENCY);
+    if (channel == channels_.end()) {
+      std::string ch;
+      f_.FRQ.FREQUENCY = log.FREQUENCY;
+      f_.FRQ.read(f_.FRQ.FREQUENCY_KY);
+      if (f_.FRQ.error_code() == 0 && f_.FRQ.CHANNEL != 0)
+        ch = std::to_string(f_.FRQ.CHANNEL) + std::string(text::trim(f_.FRQ.A));
+      channel = channels_.emplace(log.FREQUENCY, ch).first;
+    }
+    c.channel = channel->second;
+    return c;
   }
 
   // The logbook's error ends the import.
@@ -237,6 +268,8 @@ class Importer {
   Countries countries_;
   Duplicates duplicates_;
   data::LogRecord blank_;
+  std::map<int16_t, std::optional<data::CountryRecord>> countries_by_id_;
+  std::map<int32_t, std::string> channels_;
   int32_t next_qso_ = 0;
   std::string error_;
   ImportSummary summary_;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 
+#include "exchange/other_fields.h"
 #include "runtime/text/cp437.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/strings.h"
@@ -313,7 +314,7 @@ const Row kRows[] = {
      std::string call = field_text(text::trim(v));
      if (text::utf8_length(call) > d.log.CALLSIGN.characters())
        reject(d, "callsign " + in_quotes(call) + " is over 13 characters");
-     else d.log.CALLSIGN = call;
+     else d.log.CALLSIGN = text::upper(call);  // in capitals, as the entry form's field takes it
    }},
   {"QSO_DATE", 'D', false, false,
    [](const Contact& c) { return c.log.DATE ? adif_date(c.log.DATE) : ""; },
@@ -415,9 +416,11 @@ const Row kRows[] = {
 };
 // clang-format on
 
-// Names a record may hold that say nothing of the contact itself: the band (the frequency says
-// it) and the header's fields in a file that has no <EOH>.
-constexpr std::string_view kIgnored[] = {"BAND", "ADIF_VER", "PROGRAMID", "PROGRAMVERSION", "CREATED_TIMESTAMP"};
+// Names a record may hold that say nothing of the contact itself: the header's fields in a file
+// that has no <EOH>.
+constexpr std::string_view kHeaderFields[] = {"ADIF_VER", "PROGRAMID", "PROGRAMVERSION", "CREATED_TIMESTAMP"};
+
+std::string full_name(const Row& row) { return (row.app ? std::string(kAppPrefix) : "") + std::string(row.name); }
 
 bool named(const Field& f, const Row& row, std::string_view suffix) {
   std::string_view n = f.name;
@@ -460,12 +463,46 @@ std::string stored_text(std::string_view member) { return std::string(text::clip
 std::vector<OutField> export_fields(const Contact& c) {
   std::vector<OutField> out;
   out.reserve(std::size(kRows));
+  const std::vector<Field> other = read_other_fields(text::clip(c.log.ADIF_FIELDS));
+  std::vector<bool> original(other.size());  // an original that a row writes
   for (const Row& row : kRows) {
     if (!row.write) continue;
     std::string v = row.write(c);
-    if (!v.empty()) out.push_back({row.name, std::move(v), row.type, row.intl, row.app});
+    const std::string name = full_name(row);
+    for (size_t i = 0; i < other.size(); ++i) {
+      if (other[i].name.size() != name.size() + kExportedPrefix.size() || !other[i].name.ends_with(name) ||
+          !other[i].name.starts_with(kExportedPrefix))
+        continue;
+      bool came = i + 1 < other.size() && other[i + 1].name == name;
+      if (came) original[i + 1] = true;
+      // The member still exports what it did when the field came: the field as it came.
+      if (other[i].value == v) v = came ? other[i + 1].value : "";
+      break;
+    }
+    if (!v.empty()) out.push_back({std::string(row.name), std::move(v), row.type, row.intl, row.app});
   }
+  for (size_t i = 0; i < other.size(); ++i)
+    if (!original[i] && !other[i].name.starts_with(kExportedPrefix))
+      out.push_back({other[i].name, other[i].value, 'S', false, false, true});
   return out;
+}
+
+void keep_other_fields(Draft& d, const Contact& as_exported) {
+  std::vector<Field> kept;
+  const std::vector<OutField> written = export_fields(as_exported);
+  for (const auto& [name, came] : d.originals) {
+    std::string v;
+    for (const OutField& f : written)
+      if ((f.app ? std::string(kAppPrefix) : "") + f.name == name) v = f.value;
+    if (came ? *came == v : v.empty()) continue;
+    kept.push_back({std::string(kExportedPrefix) + name, v});
+    if (came) kept.push_back({name, *came});
+  }
+  kept.insert(kept.end(), d.unplaced.begin(), d.unplaced.end());
+  std::string text;
+  for (std::string& n : write_other_fields(kept, data::LOG_ADIF_SIZE, text))
+    d.dropped.push_back(n.starts_with(kExportedPrefix) ? n.substr(kExportedPrefix.size()) : n);
+  d.log.ADIF_FIELDS = text;
 }
 
 Draft import_fields(const Record& rec, const data::LogRecord& blank) {
@@ -476,12 +513,15 @@ Draft import_fields(const Record& rec, const data::LogRecord& blank) {
   for (const Row& row : kRows) {
     const Field* f = field_of(rec, row, used);
     if (f && row.read) row.read(d, f->value);
+    if (row.write) d.originals.emplace_back(full_name(row), f ? std::optional(f->value) : std::nullopt);
   }
   for (size_t i = 0; i < rec.count; ++i) {
     const std::string& name = rec.slots[i].name;
     if (name.starts_with(kAppPrefix)) d.from_talvex = true;
-    if (!used[i] && std::find(std::begin(kIgnored), std::end(kIgnored), name) == std::end(kIgnored))
-      d.dropped.push_back(name);
+    if (used[i] || std::find(std::begin(kHeaderFields), std::end(kHeaderFields), name) != std::end(kHeaderFields))
+      continue;
+    d.unplaced.push_back(rec.slots[i]);
+    if (name != "BAND") d.dropped.push_back(name);
   }
   settle(d);
   return d;

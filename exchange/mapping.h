@@ -2,6 +2,7 @@
 // (mapping.cpp; docs/adif.md gives the reasons for each row).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ struct Draft {
   int32_t qsl_sent_date = 0, qsl_rcvd_date = 0;
   bool street = false, province = false;
   bool from_talvex = false;  // the record holds TALVEX's application fields
+
+  // For keep_other_fields: each written field's value as it came (none when absent), by its full
+  // name, and the fields no row takes, in the record's order.
+  std::vector<std::pair<std::string, std::optional<std::string>>> originals;
+  std::vector<Field> unplaced;
 };
 
 // The record's fields into a draft that starts from blank, a cleared buffer as the entry form
@@ -46,6 +52,10 @@ struct Draft {
 Draft import_fields(const Record& rec, const data::LogRecord& blank);
 // The equipment fields are kept after all: the contact's set was found.
 void keep_equipment_fields(Draft& d);
+// Into d.log.ADIF_FIELDS: the fields no member holds, and the original of each field the contact
+// (d.log with what it names, as the export would find it) does not write back as it came. The
+// names of those that found no room are added to d.dropped.
+void keep_other_fields(Draft& d, const Contact& as_exported);
 
 // A buffer member's text as it is stored and exported: without its trailing blanks.
 std::string stored_text(std::string_view member);

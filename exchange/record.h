@@ -73,11 +73,14 @@ struct Record {
 // D date, T time, E enumeration, B boolean). An intl field has an _INTL twin that holds the text
 // as it is where the file allows it (ADX); an application field is written as TALVEX's own.
 struct OutField {
-  std::string_view name;  // "NAME"; an application field without its APP_TALVEX_ prefix
-  std::string value;      // UTF-8
+  std::string name;   // "NAME"; an application field without its APP_TALVEX_ prefix
+  std::string value;  // UTF-8
   char type = 'S';
   bool intl = false;
   bool app = false;
+  // A field of another program kept with the contact, written under its name as it came
+  // ("GRIDSQUARE", "APP_X_Y"), without a type.
+  bool other = false;
 };
 
 // Names in capitals, as the parsers hand them on: a-z turned into A-Z in place.

@@ -251,6 +251,7 @@ void Database::close() {
   batch_depth_ = 0;
   lost_ = false;
   records_damaged_ = false;
+  missing_fields_ = false;
 }
 
 // The file is one of ours: our application id and a table of this file's name with a column of
@@ -282,9 +283,16 @@ bool Database::check_ours() {
     auto it = columns.find(name);
     return it != columns.end() && it->second == type;
   };
+  // A file of an older storage version may lack the columns of the fields added since, which
+  // its rebuild adds (keys_match sends it there).
   bool fields_ok = has("RECNO", "INTEGER");
-  for (const auto& f : def_.fields)
-    fields_ok = fields_ok && has(f.name, f.type == FieldType::STRING ? "TEXT" : "INTEGER");
+  const int version = storage_version();
+  missing_fields_ = false;
+  for (const auto& f : def_.fields) {
+    bool added_since = f.since > version && !columns.contains(f.name);
+    missing_fields_ = missing_fields_ || added_since;
+    fields_ok = fields_ok && (added_since || has(f.name, f.type == FieldType::STRING ? "TEXT" : "INTEGER"));
+  }
   if (!fields_ok) return session_.set_error(NOT_A_DATA_FILE), false;
   if (def_.memo_size && !has(def_.memo_name, "TEXT")) return session_.set_error(NO_MEMO_FILE), false;
   if (!only_our_schema()) return session_.set_error(FOREIGN_SCHEMA), false;
@@ -301,7 +309,7 @@ bool Database::only_our_schema() {
       "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view') OR "
       "(type = 'table' AND name = ?1 AND sql IS NOT ?2)";
   if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return fail(sqlite3_errcode(db_)), false;
-  std::string ours = table_sql(def_, def_.name);
+  std::string ours = table_sql(missing_fields_ ? def_of_version(def_, storage_version()) : def_, def_.name);
   sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_STATIC);
   sqlite3_bind_text(st, 2, ours.c_str(), -1, SQLITE_STATIC);
   bool foreign = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
@@ -427,7 +435,22 @@ bool Database::in_savepoint(bool (Database::*work)()) {
   return false;
 }
 
-bool Database::rebuild_work() { return drop_indexes() && create_indexes(); }
+bool Database::rebuild_work() {
+  return drop_indexes() && (!missing_fields_ || add_missing_fields()) && create_indexes();
+}
+
+// A file of an older storage version copied into a table of the program's form, its record
+// numbers kept, the new fields empty: the table then reads exactly as one the program creates.
+bool Database::add_missing_fields() {
+  std::string copy = def_.name + "_PACK";
+  std::string columns = "RECNO, " + column_list(def_of_version(def_, storage_version()));
+  bool ok = exec(table_sql(def_, copy)) &&
+            exec("INSERT INTO " + sql_name(copy) + " (" + columns + ") SELECT " + columns + " FROM " +
+                 sql_name(def_.name)) &&
+            exec("DROP TABLE " + sql_name(def_.name)) &&
+            exec("ALTER TABLE " + sql_name(copy) + " RENAME TO " + sql_name(def_.name));
+  return ok;
+}
 
 // Whole-file work that failed on damage while every record still reads: the damage is in a key
 // whose pages cannot even be freed. The table's indexes are taken out of the schema without
@@ -444,6 +467,7 @@ bool Database::in_savepoint_past_damaged_keys(bool (Database::*work)()) {
 bool Database::rebuild_keys() {
   if (!in_savepoint_past_damaged_keys(&Database::rebuild_work)) return false;
   needs_rebuild_ = false;
+  missing_fields_ = false;
   session_.clear_error();
   return true;
 }

@@ -85,6 +85,7 @@ class Database {
   bool in_savepoint(bool (Database::*work)());
   bool in_savepoint_past_damaged_keys(bool (Database::*work)());
   bool rebuild_work();
+  bool add_missing_fields();
   bool pack_work();
   double free_share();
   // A pack leaves up to this share of the file's pages free rather than copying it once more.
@@ -101,6 +102,7 @@ class Database {
   int batch_depth_ = 0;
   bool lost_ = false;  // the batch was ended by SQLite
   bool records_damaged_ = false;  // a read along the table found the records damaged
+  bool missing_fields_ = false;   // the table lacks the columns of fields added since its version
   int lost_code_ = 0;
   std::string lost_text_;
   std::vector<sqlite3_stmt*> statements_;

@@ -110,8 +110,9 @@ void RecordFile::short_field(std::string name, int16_t& m) { add_field(std::move
 void RecordFile::byte_field(std::string name, uint8_t& m) { add_field(std::move(name), FieldType::BYTE, 1, &m); }
 void RecordFile::decimal_field(std::string name, int32_t& m) { add_field(std::move(name), FieldType::DECIMAL, 3, &m); }
 
-void RecordFile::string_field(std::string name, text::FixedText& m) {
+void RecordFile::string_field(std::string name, text::FixedText& m, int since) {
   add_field(std::move(name), FieldType::STRING, static_cast<int>(m.characters()), &m);
+  def_.fields.back().since = since;
 }
 
 void RecordFile::memo(std::string name, text::FixedText& m) {

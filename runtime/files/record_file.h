@@ -30,6 +30,7 @@ struct FieldDef {
   std::string name;  // the column name, e.g. "CALLSIGN"
   FieldType type;
   int size;  // bytes of the field: 4, 2, 1, n characters of a STRING(n), 3 for DECIMAL(2.3)
+  int since = 0;  // the storage version that added the field to its file; 0: there from the first
 };
 
 struct KeyDef {
@@ -167,7 +168,9 @@ class RecordFile {
   void long_field(std::string name, int32_t& member);
   void short_field(std::string name, int16_t& member);
   void byte_field(std::string name, uint8_t& member);
-  void string_field(std::string name, text::FixedText& member);
+  // since: the storage version that added the field (schema.h); a file of an older version gets
+  // its column when its keys are rebuilt.
+  void string_field(std::string name, text::FixedText& member, int since = 0);
   void decimal_field(std::string name, int32_t& member);  // DECIMAL(2.3) in thousandths
   void memo(std::string name, text::FixedText& member);
   Key key(std::string name, std::initializer_list<Slot> components, KeyKind kind);

@@ -60,6 +60,12 @@ std::string table_sql(const FileDef& def, const std::string& table) {
   return sql + ")";
 }
 
+FileDef def_of_version(const FileDef& def, int version) {
+  FileDef old = def;
+  std::erase_if(old.fields, [version](const FieldDef& f) { return f.since > version; });
+  return old;
+}
+
 std::string index_sql(const FileDef& def, const KeyDef& key) {
   std::vector<std::string> terms;
   for (int c : key.components) terms.push_back(term(def.fields[c]));

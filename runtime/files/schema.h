@@ -14,9 +14,11 @@ namespace talvex::files {
 // Marks a database as one of ours (PRAGMA application_id) and its storage form (user_version).
 // Version 2 is the key order that ranks characters beyond code page 437, version 3 the one in
 // which every letter and its other case are one value (key_order.h): the keys of a file of
-// another version were built in another order and must be built again.
+// another version were built in another order and must be built again. Version 4 adds the
+// logbook's column of a contact's other ADIF fields: a file of an older version lacks the columns
+// of fields added since (FieldDef::since), which its rebuild adds.
 constexpr int APPLICATION_ID = 0x544C5658;  // "TLVX"
-constexpr int STORAGE_VERSION = 3;
+constexpr int STORAGE_VERSION = 4;
 
 // The order a position walks: a key's index, or -1 for record-number order.
 constexpr int RECORD_ORDER = -1;
@@ -36,6 +38,8 @@ constexpr int SEEKS = 13;
 
 std::string sql_name(const std::string& name);
 std::string table_sql(const FileDef& def, const std::string& table);
+// The definition as a file of an older storage version holds it: without the fields added since.
+FileDef def_of_version(const FileDef& def, int version);
 std::string index_sql(const FileDef& def, const KeyDef& key);
 
 // ""F1", ..., "MEMO"": the stored columns; with "RECNO, " in front, what every read selects.

@@ -54,6 +54,16 @@ class KeyOrderUpgrade : public ShellTest {
         ++n;
     return n;
   }
+  // Start-up rebuilds the logbook once; then it is of this version, sound, and rows reads so.
+  void upgraded_once(const std::string& rows, const std::vector<std::string>& want) {
+    start_and_leave();
+    EXPECT_EQ(rebuild_lines(), 1);
+    close_files();
+    files::testing::RawDb raw(station.file("LOGBOOK"));
+    EXPECT_EQ(raw.value("PRAGMA user_version"), std::to_string(files::STORAGE_VERSION));
+    EXPECT_EQ(raw.value("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(raw.rows(rows), want);
+  }
   void start_and_leave() {
     script.presented.clear();
     script.key(keys::kEsc);
@@ -76,16 +86,8 @@ TEST_F(KeyOrderUpgrade, KeysRebuiltOnceAtStartUpAndEveryNameIntact) {
   close_files();
   write_as_older_version(station.file("LOGBOOK"));
 
-  start_and_leave();
-  EXPECT_EQ(rebuild_lines(), 1);
-  close_files();
-  {
-    files::testing::RawDb raw(station.file("LOGBOOK"));
-    EXPECT_EQ(raw.value("PRAGMA user_version"), std::to_string(files::STORAGE_VERSION));
-    EXPECT_EQ(raw.value("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(raw.rows("SELECT OPERATOR FROM LOGBOOK ORDER BY RECNO"),
-              std::vector<std::string>(std::begin(kOperators), std::end(kOperators)));
-  }
+  upgraded_once("SELECT OPERATOR FROM LOGBOOK ORDER BY RECNO",
+                std::vector<std::string>(std::begin(kOperators), std::end(kOperators)));
 
   start_and_leave();
   EXPECT_EQ(rebuild_lines(), 0) << "once rebuilt, the keys are this version's";
@@ -93,6 +95,42 @@ TEST_F(KeyOrderUpgrade, KeysRebuiltOnceAtStartUpAndEveryNameIntact) {
   p.LOG.open();
   ASSERT_EQ(p.LOG.error_code(), 0) << p.LOG.error_text();
   EXPECT_EQ(along_operator_key(), kNewOrder);
+}
+
+// A logbook of storage version 3 has no column for a contact's other ADIF fields. Start-up finds
+// its keys of another version and rebuilds them once, which gives the table the column: every
+// record keeps its number and fields, and the file then opens as one the program created.
+TEST_F(KeyOrderUpgrade, OlderLogbookGetsTheAdifFieldsColumnOnceWithEveryRecordKept) {
+  open_files();
+  for (int32_t id = 1; id <= 3; ++id) {
+    p.LOG.clear();
+    p.LOG.QSO_ID = id;
+    p.LOG.CALLSIGN = "LA" + std::to_string(id) + "ABC";
+    p.LOG.MEMO = "memo " + std::to_string(id);
+    p.LOG.add();
+    ASSERT_EQ(p.LOG.error_code(), 0) << p.LOG.error_text();
+  }
+  p.LOG.read(2);
+  p.LOG.remove();  // a gap in the record numbers, which the upgrade keeps
+  const std::string old_table = files::table_sql(files::def_of_version(p.LOG.definition(), 3), "LOGBOOK");
+  close_files();
+  {
+    files::testing::RawDb raw(station.file("LOGBOOK"));
+    ASSERT_EQ(raw.exec("ALTER TABLE LOGBOOK DROP COLUMN ADIF_FIELDS"), "");
+    ASSERT_EQ(raw.exec("PRAGMA user_version = 3"), "");
+    ASSERT_EQ(raw.value("SELECT sql FROM sqlite_schema WHERE name = 'LOGBOOK'"), old_table);
+  }
+
+  upgraded_once("SELECT RECNO || ' ' || CALLSIGN || ' ' || MEMO || '|' || ADIF_FIELDS FROM LOGBOOK",
+                {"1 LA1ABC memo 1|", "3 LA3ABC memo 3|"});
+  start_and_leave();
+  EXPECT_EQ(rebuild_lines(), 0);
+  close_files();
+  p.LOG.open();
+  ASSERT_EQ(p.LOG.error_code(), 0) << p.LOG.error_text();
+  p.LOG.ADIF_FIELDS = "<GRIDSQUARE:4>JO59";
+  p.LOG.read(3);
+  EXPECT_EQ(text::clip(p.LOG.ADIF_FIELDS), "");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(Definitions, EightFilesInOpeningOrderWithTheirLayouts) {
   const Layout layouts[] = {
       {"VERSION", 1, 5, 0, {}},
       {"SYSTEM", 22, 668, 0, {}},
-      {"LOGBOOK", 26, 293, 918, {4, 4, 17, 29, 6}},
+      {"LOGBOOK", 27, 293 + data::LOG_ADIF_SIZE, 918, {4, 4, 17, 29, 6}},  // the ADIF fields after the 26
       {"COUNTRY", 10, 69, 0, {2, 25, 2}},  // WORKED_QSOS is 4 bytes, not 2
       {"IOTA", 2, 73, 0, {6, 67}},
       {"FREQUENC", 4, 31, 0, {3, 3}},

@@ -73,7 +73,8 @@ TEST(Commands, ImportFromStandardInputAndExportToStandardOutput) {
 
   CommandRun out = talvex.run({"export-adif", "-"});
   EXPECT_EQ(out.status, 0) << out.err;
-  EXPECT_NE(out.out.find("<CALL:6>LA1ABC <QSO_DATE:8>20260301 <TIME_ON:6>120000 <FREQ:6>27.555 "), std::string::npos)
+  // The time as it came, four digits: the logbook still holds the minute it gave.
+  EXPECT_NE(out.out.find("<CALL:6>LA1ABC <QSO_DATE:8>20260301 <TIME_ON:4>1200 <FREQ:6>27.555 "), std::string::npos)
       << out.out;
   EXPECT_EQ(out.err, "");
 

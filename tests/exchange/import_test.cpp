@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "exchange/export.h"
 #include "runtime/text/transliteration.h"
 #include "tests/exchange/fixture_log.h"
@@ -72,6 +75,53 @@ TEST(RoundTrip, AdiGivesBackEveryFieldWithTextInItsAsciiSpelling) {
     if (c["COU_ID"] == "5") c["COU_ID"] = "0";
   }
   EXPECT_EQ(got, want);
+}
+
+std::string fixture_file(const char* name) {
+  std::ifstream in(std::string(TALVEX_SOURCE_DIR) + "/tests/exchange/files/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Each record's fields by name.
+std::vector<std::map<std::string, std::string>> fields_by_name(std::string_view data) {
+  std::vector<std::map<std::string, std::string>> out;
+  parse_adif(data, [&out](const Record& rec) {
+    auto& m = out.emplace_back();
+    for (const Field& f : rec.fields()) m[f.name] = f.value;
+    return true;
+  });
+  return out;
+}
+
+// A log from another program, with fields of every kind the logbook has no member for, exact
+// digital modes, QSL statuses without dates and international text: once imported, one field
+// changed and exported, every other field comes back exactly as it came.
+TEST(RoundTrip, AnotherProgramsFieldsComeBackAsTheyCameButTheOneChanged) {
+  Station s;
+  testing::add_references(s);
+  s.country(6, "Spain", 14);
+  const std::string file = fixture_file("other_program.adx");
+  ImportResult r = import_adif(s.files, file);
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.summary.imported, 3u);
+  s.files.LOG.QSO_ID = 1;
+  s.files.LOG.read(s.files.LOG.QSOID_KY);
+  s.files.LOG.OPERATOR = "Pepe";
+  s.files.LOG.put();
+  ASSERT_EQ(s.files.LOG.error_code(), 0);
+
+  auto want = fields_by_name(file), got = fields_by_name(exported(s, Format::ADX));
+  ASSERT_EQ(got.size(), want.size());
+  want[0]["NAME"] = "Pepe";
+  want[0].erase("NAME_INTL");
+  for (size_t i = 0; i < want.size(); ++i) {
+    for (const auto& [name, value] : want[i]) EXPECT_EQ(got[i][name], value) << "record " << i + 1 << ": " << name;
+    for (const auto& [name, value] : got[i]) {
+      EXPECT_TRUE(name.starts_with(kAppPrefix) || want[i].contains(name)) << "record " << i + 1 << ": " << name;
+    }
+  }
 }
 
 TEST(Export, WritesTheDateRangeInQsoNumberOrder) {

@@ -204,6 +204,7 @@ TEST(ImportMapping, TakesEachFieldBack) {
        {},
        "callsign \"LA1ABC/P/MM/QRP\" is over 13 characters"},
       {"no callsign", {{"CALL", "  "}}, {}, "no callsign (CALL)"},
+      {"a callsign in capitals, as the entry form stores it", {{"CALL", "la1abc/p"}}, {{"CALLSIGN", "LA1ABC/P"}}},
       {"no date and no time left out", {{"QSO_DATE", ""}, {"TIME_ON", ""}}, {{"DATE", "0"}, {"START_TIME", "0"}}},
       {"no date", {{"QSO_DATE", "20261301"}}, {}, "QSO_DATE \"20261301\" is no date"},
       {"a date before 1801", {{"QSO_DATE", "17990101"}}, {}, "QSO_DATE \"17990101\" is no date"},
