@@ -42,4 +42,22 @@ LogFile::LogFile(files::Session& session) : RecordFile(session, "LOGBOOK") {
   COUID_KY = key("COUID_KY", {&COU_ID, &QSO_ID}, KeyKind::DUPLICATES);
 }
 
+std::vector<AdifField> adif_fields(std::string_view s) {
+  std::vector<AdifField> out;
+  size_t at = 0;
+  while (at < s.size() && s[at] == '<') {
+    size_t colon = s.find(':', at), close = s.find('>', at);
+    if (colon == std::string_view::npos || close == std::string_view::npos || colon > close) break;
+    size_t length = 0;
+    for (size_t i = colon + 1; i < close; ++i) length = length * 10 + static_cast<size_t>(s[i] - '0');
+    size_t value = close + 1;
+    AdifField f{std::string(s.substr(at + 1, colon - at - 1)), std::string(s.substr(value, length))};
+    // Only the last value comes short: by the blanks the stored text lost at its end.
+    if (value + length > s.size()) f.value.append(value + length - s.size(), ' ');
+    out.push_back(std::move(f));
+    at = value + length;
+  }
+  return out;
+}
+
 }  // namespace talvex::data

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "runtime/files/record_file.h"
 #include "runtime/text/fixed_text.h"
@@ -48,6 +50,16 @@ struct LogRecord {
   Text<LOG_MEMO_SIZE> MEMO;  // 918 characters: 18 lines of 51
   Text<LOG_ADIF_SIZE> ADIF_FIELDS;  // added in storage version 4
 };
+
+// One field of LOG:ADIF_FIELDS: <NAME:n>value, n counting the value's bytes of UTF-8.
+struct AdifField {
+  std::string name;
+  std::string value;
+};
+
+// The fields of a stored LOG:ADIF_FIELDS, in order. The stored text loses the last value's
+// trailing blanks, which its length gives back; a field cut short by the member is left out.
+std::vector<AdifField> adif_fields(std::string_view stored);
 
 class LogFile : public LogRecord, public files::RecordFile {
  public:

@@ -446,6 +446,16 @@ const Field* field_of(const Record& rec, const Row& row, std::vector<bool>& used
   return found;
 }
 
+// A contact without notes shows its COMMENT (the _INTL twin first) in the memo, where the operator
+// reads free text. The field itself stays with the contact's other fields, and the memo, while
+// unchanged, exports no NOTES.
+void comment_into_memo(Draft& d, const Record& rec) {
+  if (!text::trim(d.log.MEMO).empty()) return;
+  for (std::string_view name : {"COMMENT_INTL", "COMMENT"})
+    for (const Field& f : rec.fields())
+      if (f.name == name && !text::trim(f.value).empty()) return notes_into(d, f.value);
+}
+
 void settle(Draft& d) {
   settle_mode(d);
   settle_qsl(d);
@@ -515,6 +525,7 @@ Draft import_fields(const Record& rec, const data::LogRecord& blank) {
     if (f && row.read) row.read(d, f->value);
     if (row.write) d.originals.emplace_back(full_name(row), f ? std::optional(f->value) : std::nullopt);
   }
+  comment_into_memo(d, rec);
   for (size_t i = 0; i < rec.count; ++i) {
     const std::string& name = rec.slots[i].name;
     if (name.starts_with(kAppPrefix)) d.from_talvex = true;

@@ -1,25 +1,14 @@
 // The stored form of a contact's other ADIF fields: ADI tags without type indicators.
 #include "exchange/other_fields.h"
 
+#include "data/logbook.h"
 #include "runtime/text/unicode.h"
 
 namespace talvex::exchange {
 
 std::vector<Field> read_other_fields(std::string_view s) {
   std::vector<Field> out;
-  size_t at = 0;
-  while (at < s.size() && s[at] == '<') {
-    size_t colon = s.find(':', at), close = s.find('>', at);
-    if (colon == std::string_view::npos || close == std::string_view::npos || colon > close) break;
-    size_t length = 0;
-    for (size_t i = colon + 1; i < close; ++i) length = length * 10 + static_cast<size_t>(s[i] - '0');
-    size_t value = close + 1;
-    Field f{std::string(s.substr(at + 1, colon - at - 1)), std::string(s.substr(value, length))};
-    // Only the last value comes short: by the blanks the stored text lost at its end.
-    if (value + length > s.size()) f.value.append(value + length - s.size(), ' ');
-    out.push_back(std::move(f));
-    at = value + length;
-  }
+  for (data::AdifField& f : data::adif_fields(s)) out.push_back({std::move(f.name), std::move(f.value)});
   return out;
 }
 

@@ -2,7 +2,8 @@
 // the update-form pattern it presets a new contact from the clock and the station settings,
 // completes the callsign (country and earlier contact, logbook/qso.h), looks values up in the
 // reference tables, keeps the frequency and the channel in step, stamps the QSL date, and offers
-// F2 (end time, UPDLOG_Q) and F3 (memo, UPDLOG_M) in every field.
+// F2 (end time, UPDLOG_Q), F3 (memo, UPDLOG_M) and Shift-F3 (the other ADIF fields, UPDLOG_A)
+// in every field.
 #include "logbook/entry_form.h"
 
 #include <memory>
@@ -274,7 +275,8 @@ engines::Form entry_form(data::Program& p) {
                UPDLOG_Q(run.p);
                run.show(updlog::END_TIME);
              }},
-            {keys::F(3), [](FormRun& run) { UPDLOG_M(run.p); }}};
+            {keys::F(3), [](FormRun& run) { UPDLOG_M(run.p); }},
+            {keys::F(3) + keys::kShiftF, [](FormRun& run) { UPDLOG_A(run.p); }}};
   f.before_write = confirm_not_logged_twice;
   f.on_open = [](FormRun& run) {
     if (run.p.ACTION == data::ADD) preset_new_contact(run);

@@ -35,5 +35,7 @@ void print_due_labels(data::Program& p);
 
 // The memo window of the entry form: edits LOG:MEMO in the buffer (ACTION 0 when finished).
 void UPDLOG_M(data::Program& p);
+// The other ADIF fields of the contact in the entry form's buffer, read only (Shift-F3).
+void UPDLOG_A(data::Program& p);
 
 }  // namespace talvex

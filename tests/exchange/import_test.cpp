@@ -9,9 +9,12 @@
 #include <sstream>
 
 #include "exchange/export.h"
+#include "logbook/procedures.h"
 #include "runtime/text/transliteration.h"
 #include "tests/exchange/fixture_log.h"
+#include "tests/app/fixture.h"
 #include "tests/exchange/parse_helper.h"
+#include "tests/support/program_in_tmux.h"
 #include "tests/support/fault_vfs.h"
 
 namespace talvex::exchange {
@@ -19,15 +22,19 @@ namespace {
 
 using testing::Station;
 
-std::string exported(Station& s, Format format, int32_t from = 0, int32_t to = 0) {
+std::string exported(data::DataFiles& files, Format format, int32_t from = 0, int32_t to = 0) {
   std::string out;
   ExportOptions options{format, from, to, "20261222 101500", {}};
-  ExportResult r = export_adif(s.files, options, [&out](std::string_view b) {
+  ExportResult r = export_adif(files, options, [&out](std::string_view b) {
     out += b;
     return true;
   });
   EXPECT_EQ(r.error, "");
   return out;
+}
+
+std::string exported(Station& s, Format format, int32_t from = 0, int32_t to = 0) {
+  return exported(s.files, format, from, to);
 }
 
 // The contacts without their QSO numbers, which an import gives anew.
@@ -98,24 +105,46 @@ std::vector<std::map<std::string, std::string>> fields_by_name(std::string_view 
 // A log from another program, with fields of every kind the logbook has no member for, exact
 // digital modes, QSL statuses without dates and international text: once imported, one field
 // changed and exported, every other field comes back exactly as it came.
-TEST(RoundTrip, AnotherProgramsFieldsComeBackAsTheyCameButTheOneChanged) {
-  Station s;
-  testing::add_references(s);
-  s.country(6, "Spain", 14);
+// The program's own screens over a station of their own, the scripted console at 2025/07/01.
+class ThroughTheForm : public talvex::testing::ShellTest {
+ protected:
+  void SetUp() override {
+    open_files();
+    script.at(10, 30).on(2025, 7, 1);
+  }
+};
+
+TEST_F(ThroughTheForm, AnotherProgramsFieldsComeBackAsTheyCameButTheOneChanged) {
+  p.COU.clear();
+  p.COU.ID = 6;
+  p.COU.COUNTRY = "Spain";
+  p.COU.DIVISION = 14;
+  p.COU.add();
+  talvex::testing::seed_reference(p);  // the own callsign LA9XYZ and equipment set 1
   const std::string file = fixture_file("other_program.adx");
-  ImportResult r = import_adif(s.files, file);
+  ImportResult r = import_adif(p, file);
   ASSERT_EQ(r.error, "");
   ASSERT_EQ(r.summary.imported, 3u);
-  s.files.LOG.QSO_ID = 1;
-  s.files.LOG.read(s.files.LOG.QSOID_KY);
-  s.files.LOG.OPERATOR = "Pepe";
-  s.files.LOG.put();
-  ASSERT_EQ(s.files.LOG.error_code(), 0);
+  // The operator changes the name of the first contact in the entry form; the form asks for the
+  // station's equipment set, which the other program did not name, and the operator takes one.
+  p.LOG.clear();
+  p.LOG.QSO_ID = 1;
+  p.LOG.read(p.LOG.QSOID_KY);
+  ASSERT_EQ(p.LOG.error_code(), 0);
+  // A contact without notes shows its comment in the memo; the other fields stay as they came.
+  EXPECT_EQ(text::clip(p.LOG.MEMO), "Señal fuerte, ¡gracias! €5");
+  p.ACTION = data::CHANGE;
+  for (int i = 0; i < 5; ++i) script.key(keys::kTab);
+  script.type("Pepe").key(keys::kCtrlEnter).key(keys::kEnter).key(keys::kCtrlEnter);
+  UPDLOG(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+  ASSERT_EQ(p.ACTION, data::DONE);
 
-  auto want = fields_by_name(file), got = fields_by_name(exported(s, Format::ADX));
+  auto want = fields_by_name(file), got = fields_by_name(exported(p, Format::ADX));
   ASSERT_EQ(got.size(), want.size());
   want[0]["NAME"] = "Pepe";
   want[0].erase("NAME_INTL");
+  want[0]["MY_RIG"] = "Base";
   for (size_t i = 0; i < want.size(); ++i) {
     for (const auto& [name, value] : want[i]) EXPECT_EQ(got[i][name], value) << "record " << i + 1 << ": " << name;
     for (const auto& [name, value] : got[i]) {

@@ -269,6 +269,37 @@ const Scenario kScenarios[] = {
        s.type("Per").key(kCtrlEnter);
      },
      true, [](auto& t, auto& p) { ASSERT_TRUE(t.read_contact(1)); EXPECT_EQ(text::clip(p.LOG.OPERATOR), "Per"); }},
+    // Shift-F3 shows the other ADIF fields read only: each on its line, a value's lines under it,
+    // the exported values the import kept beside an original ("~MODE") left out; the window
+    // scrolls and closes on Esc, and the contact stays as it was.
+    {"ShiftF3ShowsTheOtherAdifFieldsReadOnly",
+     [](auto& t) {
+       t.stored({.qso_id = 1}, [](data::LogRecord& r) {
+         r.ADIF_FIELDS = "<GRIDSQUARE:6>JN11cj<~MODE:0><MODE:3>FT8<ADDRESS:23>Hans Meier\r\nHauptstr. 5"
+                         "<COMMENT_INTL:11>Señal €5<A:1>1<B:1>2<C:1>3<D:1>4<E:1>5";
+       });
+       t.open(1, data::CHANGE);
+     },
+     [](auto&, auto& s) {
+       auto line = [](const char* text) { return text::fit(text, 72); };
+       s.key(F(3) + kShiftF)
+           .expect_text(12, 5, " Other ADIF fields (read only) ")
+           .expect_text(13, 5, line("GRIDSQUARE          JN11cj"))
+           .expect_text(14, 5, line("MODE                FT8"))
+           .expect_text(15, 5, line("ADDRESS             Hans Meier"))
+           .expect_text(16, 5, line("                    Hauptstr. 5"))
+           .expect_text(17, 5, line("COMMENT_INTL        Señal €5"))
+           .expect_text(21, 5, line("D                   4"))
+           .expect_text(21, 77, "↓");
+       s.key(kDown).expect_text(13, 5, line("MODE                FT8")).expect_text(21, 5, line("E                   5"));
+       s.type("x").key(kEsc).expect_text(12, 4, "Country..:").key(kCtrlEsc);
+     },
+     false,
+     [](auto& t, auto& p) {
+       EXPECT_FALSE(t.script.tones().empty()) << "a key the window has no use for beeps";
+       ASSERT_TRUE(t.read_contact(1));
+       EXPECT_TRUE(std::string(text::clip(p.LOG.ADIF_FIELDS)).starts_with("<GRIDSQUARE:6>JN11cj<~MODE:0>"));
+     }},
     {"ChangedCallsignRederivesTheCountryOnly",
      [](auto& t) {
        t.stored({.qso_id = 1, .callsign = "LA1ABC", .operator_name = "Hans", .cou_id = 1});
