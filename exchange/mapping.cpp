@@ -186,16 +186,22 @@ std::string qsl_sent_out(const Contact& c) {
   return "";
 }
 
-// Ack-QSL "No" for a card that is not to be sent (N, I), else "Yes"; the dates as they come, the
-// received date only with a card received (Y, V, or no status), the contact's date for a card
-// received on no date.
+// ADIF's statuses by their meaning (an absent one is N): Ack-QSL "Yes" for a card sent, queued
+// or requested (Y, Q, R), else "No". A date only where one came and ADIF allows it: the sent date
+// with Y, Q or I (or TALVEX's own with N), the received date with a card received (Y, V). What
+// the logbook cannot hold (R and I apart, Y without a date) is kept as it came with the other
+// fields.
 void settle_qsl(Draft& d) {
-  d.log.QSL = d.qsl_sent == "N" || d.qsl_sent == "I" ? "No" : "Yes";
-  d.log.TX_QSL = d.qsl_sent_date;
-  bool received = d.qsl_rcvd.empty() || d.qsl_rcvd == "Y" || d.qsl_rcvd == "V";
-  bool said_received = d.qsl_rcvd == "Y" || d.qsl_rcvd == "V";
-  d.log.RX_QSL = !received ? 0 : d.qsl_rcvd_date ? d.qsl_rcvd_date : said_received ? d.log.DATE : 0;
+  const std::string& sent = d.qsl_sent;
+  d.log.QSL = sent == "Y" || sent == "Q" || sent == "R" ? "Yes" : "No";
+  bool sent_date = sent == "Y" || sent == "Q" || sent == "I";
+  d.log.TX_QSL = sent_date ? d.qsl_sent_date : d.log.QSL == "No" ? d.qsl_kept_date : 0;
+  d.log.RX_QSL = d.qsl_rcvd == "Y" || d.qsl_rcvd == "V" ? d.qsl_rcvd_date : 0;
 }
+
+// A sent date goes with ADIF's status only where ADIF allows it (Y); the date the operator typed
+// for a card not to send (N) as TALVEX's own, so that it comes back.
+bool card_sent(const Contact& c) { return c.log.TX_QSL && stored_text(c.log.QSL) == "Yes"; }
 
 // --- Yes/No fields
 
@@ -361,7 +367,7 @@ const Row kRows[] = {
    [](Draft& d, std::string_view v) { take_text(d, d.log.MYCALL, "STATION_CALLSIGN", text::trim(v)); }},
   {"QSL_SENT", 'E', false, false, qsl_sent_out, [](Draft& d, std::string_view v) { d.qsl_sent = upper_ascii(v); }},
   {"QSLSDATE", 'D', false, false,
-   [](const Contact& c) { return c.log.TX_QSL ? adif_date(c.log.TX_QSL) : ""; },
+   [](const Contact& c) { return card_sent(c) ? adif_date(c.log.TX_QSL) : ""; },
    [](Draft& d, std::string_view v) { date_into(d, d.qsl_sent_date, "QSLSDATE", v); }},
   {"QSL_RCVD", 'E', false, false,
    [](const Contact& c) { return std::string(c.log.RX_QSL ? "Y" : "N"); },
@@ -398,6 +404,9 @@ const Row kRows[] = {
   {"MODE", 'S', false, true,
    [](const Contact& c) { return stored_text(c.log.MODE) == "DIG" ? std::string("DIG") : ""; },
    [](Draft& d, std::string_view v) { d.app_mode = upper_ascii(v); }},
+  {"QSLSDATE", 'D', false, true,
+   [](const Contact& c) { return c.log.TX_QSL && !card_sent(c) ? adif_date(c.log.TX_QSL) : ""; },
+   [](Draft& d, std::string_view v) { date_into(d, d.qsl_kept_date, "APP_TALVEX_QSLSDATE", v); }},
   {"QSB", 'B', false, true,
    [](const Contact& c) { return boolean_out(c.log.QSB); },
    [](Draft& d, std::string_view v) { boolean_into(d.log.QSB, v); }},

@@ -37,7 +37,7 @@ struct Draft {
 
   // Filled by the table and settled by import_fields.
   std::string mode, submode, app_mode, qsl_sent, qsl_rcvd, address, state;
-  int32_t qsl_sent_date = 0, qsl_rcvd_date = 0;
+  int32_t qsl_sent_date = 0, qsl_rcvd_date = 0, qsl_kept_date = 0;
   bool street = false, province = false;
   bool from_talvex = false;  // the record holds TALVEX's application fields
 
@@ -48,7 +48,7 @@ struct Draft {
 };
 
 // The record's fields into a draft that starts from blank, a cleared buffer as the entry form
-// would start a contact (QSB, QRM, QRN "No", Ack-QSL "Yes"). Texts are taken in composed form.
+// would start a contact (QSB, QRM, QRN "No"); Ack-QSL by the QSL status, "No" without one. Texts are taken in composed form.
 Draft import_fields(const Record& rec, const data::LogRecord& blank);
 // The equipment fields are kept after all: the contact's set was found.
 void keep_equipment_fields(Draft& d);

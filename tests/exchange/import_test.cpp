@@ -153,6 +153,41 @@ TEST_F(ThroughTheForm, AnotherProgramsFieldsComeBackAsTheyCameButTheOneChanged) 
   }
 }
 
+// Every QSL status of another program, and none: held as the logbook's Ack-QSL and dates by their
+// meaning (no status is N; a date only where one came), and written back as it came.
+TEST(RoundTrip, QslStatusesKeepTheirMeaningAndComeBackAsTheyCame) {
+  Station s;
+  const std::string file = fixture_file("qsl_statuses.adi");
+  ImportResult r = import_adif(s.files, file);
+  ASSERT_EQ(r.error, "");
+  auto day = [](int m, int d) { return std::to_string(text::day_number({2025, m, d})); };
+  struct Held {
+    const char* qsl;
+    std::string tx, rx;
+  };
+  const Held want[] = {
+      {"No", "0", "0"},                      // no status: N, no card
+      {"Yes", "0", "0"},                     // sent and received on no date: none invented
+      {"Yes", day(6, 10), day(7, 1)},        // sent, and verified on its date
+      {"Yes", "0", "0"},                     // queued; requested is no card received
+      {"Yes", "0", "0"},                     // requested; ignored is no card received
+      {"No", day(6, 11), "0"},               // ignored, with its date
+      {"No", "0", "0"},                      // N: dates that 3.1.6 does not allow are not taken
+  };
+  auto got = s.contacts();
+  ASSERT_EQ(got.size(), std::size(want));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i]["QSL"], want[i].qsl) << "record " << i + 1;
+    EXPECT_EQ(got[i]["TX_QSL"], want[i].tx) << "record " << i + 1;
+    EXPECT_EQ(got[i]["RX_QSL"], want[i].rx) << "record " << i + 1;
+  }
+  auto came = fields_by_name(file), back = fields_by_name(exported(s, Format::ADI));
+  ASSERT_EQ(back.size(), came.size());
+  for (size_t i = 0; i < came.size(); ++i)
+    for (const char* name : {"QSL_SENT", "QSLSDATE", "QSL_RCVD", "QSLRDATE"})
+      EXPECT_EQ(back[i][name], came[i][name]) << "record " << i + 1 << ": " << name;
+}
+
 TEST(Export, WritesTheDateRangeInQsoNumberOrder) {
   Station s;
   testing::add_fixture_log(s);
