@@ -183,6 +183,8 @@ int export_command(std::span<const char* const> args) {
   if (!r.error.empty())
     return failure(file + ": " + r.error + (replacing ? "; nothing was written" : "; the export stopped part-way"));
   std::printf("Exported %zu contacts to %s.\n", r.exported, file.c_str());
+  if (r.without_date)
+    std::printf("Without a date (no QSO_DATE, which ADIF wants): %zu contacts.\n", r.without_date);
   return 0;
 }
 

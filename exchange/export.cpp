@@ -62,6 +62,7 @@ ExportResult export_adif(data::DataFiles& f, const ExportOptions& options,
     c.channel = ch ? *ch : "";
     writer->record(out, export_fields(c));
     ++result.exported;
+    if (f.LOG.DATE == 0) ++result.without_date;
     if (options.progress) options.progress(result.exported);
     if (out.size() >= kPiece) {
       if (!write(out)) return {"could not write the file", 0};

@@ -23,6 +23,7 @@ struct ExportOptions {
 struct ExportResult {
   std::string error;  // "" when the whole file was written
   size_t exported = 0;
+  size_t without_date = 0;  // contacts written without QSO_DATE, which ADIF wants in every record
 };
 
 // Writes the file's bytes through write, in pieces; write returns false when it could not.

@@ -86,11 +86,14 @@ std::string adif_time(int32_t time) {
   return s;
 }
 
-// 0 when v is no date the logbook can hold (YYYYMMDD, 1801 or later).
+// ADIF's dates begin on 1 January 1930.
+constexpr int kFirstAdifYear = 1930;
+
+// 0 when v is no ADIF date (YYYYMMDD, 1930 or later).
 int32_t read_date(std::string_view v) {
   if (v.size() != 8 || !digits(v)) return 0;
   text::CivilDate d{number(v.substr(0, 4)), number(v.substr(4, 2)), number(v.substr(6, 2))};
-  if (!text::valid_date(d)) return 0;
+  if (d.year < kFirstAdifYear || !text::valid_date(d)) return 0;
   return text::day_number(d);
 }
 

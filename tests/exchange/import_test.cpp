@@ -188,6 +188,22 @@ TEST(RoundTrip, QslStatusesKeepTheirMeaningAndComeBackAsTheyCame) {
       EXPECT_EQ(back[i][name], came[i][name]) << "record " << i + 1 << ": " << name;
 }
 
+TEST(Export, CountsTheContactsWrittenWithoutADate) {
+  Station s;
+  data::LogFile& log = s.blank_contact();
+  log.QSO_ID = 1;
+  log.CALLSIGN = "LA1ABC";
+  log.add();
+  s.blank_contact();
+  log.QSO_ID = 2;
+  log.CALLSIGN = "LA2ABC";
+  log.DATE = text::day_number({2026, 3, 1});
+  log.add();
+  ExportResult r = export_adif(s.files, {}, [](std::string_view) { return true; });
+  EXPECT_EQ(r.exported, 2u);
+  EXPECT_EQ(r.without_date, 1u);
+}
+
 TEST(Export, WritesTheDateRangeInQsoNumberOrder) {
   Station s;
   testing::add_fixture_log(s);

@@ -215,6 +215,8 @@ TEST(ImportMapping, TakesEachFieldBack) {
       {"no date and no time left out", {{"QSO_DATE", ""}, {"TIME_ON", ""}}, {{"DATE", "0"}, {"START_TIME", "0"}}},
       {"no date", {{"QSO_DATE", "20261301"}}, {}, "QSO_DATE \"20261301\" is no date"},
       {"a date before 1801", {{"QSO_DATE", "17990101"}}, {}, "QSO_DATE \"17990101\" is no date"},
+      {"a date before 1930, where ADIF's dates begin", {{"QSO_DATE", "19291231"}}, {}, "QSO_DATE \"19291231\" is no date"},
+      {"ADIF's first date", {{"QSO_DATE", "19300101"}}, {{"DATE", std::to_string(text::day_number({1930, 1, 1}))}}},
       {"no time", {{"TIME_ON", "2460"}}, {}, "TIME_ON \"2460\" is no time"},
       {"no end time", {{"TIME_OFF", "12:30"}}, {}, "TIME_OFF \"12:30\" is no time"},
       {"no card to send, and no sent date with N", {{"QSL_SENT", "N"}, {"QSLSDATE", "20261223"}},
