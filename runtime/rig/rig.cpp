@@ -63,6 +63,8 @@ class Handle {
     set("retry", "0");
     if (!s.port.empty()) set("rig_pathname", s.port);
     if (s.speed) set("serial_speed", std::to_string(*s.speed));
+    // Hamlib keeps a frequency it read for half a second; each poll asks the rig itself.
+    rig_set_cache_timeout_ms(rig_, HAMLIB_CACHE_ALL, 0);
     if (int rc = rig_open(rig_); rc != RIG_OK) fault_ = error_text(rc);
     else open_ = true;
   }
