@@ -4,7 +4,7 @@
 // so that a script starting the program sees the failure. The ADIF commands run without the
 // terminal. The printouts find the PDF helper where the program was installed. The station's
 // configuration is settled first: a fault in it stops the program before the terminal is taken
-// over.
+// over. A rig named there is opened beside the screens, its worker thread reading it.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "exchange/command.h"
 #include "runtime/console/console.h"
 #include "runtime/printer/printer.h"
+#include "runtime/rig/rig.h"
 #include "runtime/terminal/terminal_backend.h"
 
 namespace {
@@ -34,11 +35,16 @@ void usage(std::FILE* out) {
 }
 
 // Runs the program; false when it ended in the stop dialog of start-up, some data file unopened.
-bool run() {
+bool run(const talvex::config::StationConfig& station) {
   talvex::printer::set_pdf_helper(talvex::installed_pdf_helper());
+  std::optional<talvex::rig::Rig> rig;
+  if (station.rig_model)
+    rig.emplace(talvex::rig::RigSettings{
+        .model = *station.rig_model, .port = station.rig_port.value_or(""), .speed = station.rig_speed});
   talvex::terminal::TerminalBackend backend;
   talvex::console::Console con(backend);
   talvex::data::Program p(con);
+  if (rig) p.rig = &*rig;
   talvex::console::run_program(con, [&p] { talvex::TALVEX(p); });
   for (const talvex::files::RecordFile* file : p.files_in_opening_order())
     if (!file->is_open()) return false;
@@ -67,7 +73,7 @@ int main(int argc, char** argv) {
   talvex::config::StationConfig station;
   if (int status = talvex::exchange::settle_config(server, station)) return status;
   try {
-    if (run()) return 0;
+    if (run(station)) return 0;
     std::fputs("talvex: the data files in ./DBDATA could not be opened\n", stderr);
     return 1;
   } catch (const std::exception& e) {  // after the terminal has been given back

@@ -1,7 +1,8 @@
 // The main menu: the first and last screen. Above the menu it prepares the run (end procedure,
 // station record, greeting signal, hot keys) and shows the station panel, rebuilt before every
 // wait for a key so that changes made below show as soon as control comes back. The
-// configuration menu is here too: it leads into two families (reference, maintenance).
+// configuration menu is here too: it leads into two families (reference, maintenance). With a rig,
+// the panel's bottom right corner says whether it answers, kept up to date while the menu waits.
 #include <string>
 
 #include "app/shell.h"
@@ -11,6 +12,7 @@
 #include "reference/procedures.h"
 #include "runtime/console/console.h"
 #include "runtime/console/palette.h"
+#include "runtime/rig/rig.h"
 #include "services/messages.h"
 
 namespace talvex {
@@ -18,6 +20,22 @@ namespace talvex {
 namespace {
 
 constexpr int kLabelCol = 7, kValueCol = 23;
+constexpr int kRigRow = 23, kRigCol = 62;
+
+std::string rig_status(data::Program& p) { return p.rig->reading().answers ? "Rig: answering" : "Rig: no answer"; }
+
+// The rig's line of the panel, and a watch that shows it again when it changes while the menu
+// itself waits (not a screen over it).
+void add_rig_status(data::Program& p, console::Layout& f) {
+  f.display(kRigRow, kRigCol, [&p] { return rig_status(p); }, 14).colours(console::kPanelAttr, console::kPanelAttr);
+  p.con.set_watch([&p, &f, shown = std::string()]() mutable {
+    if (p.con.waiting_layout() != &f) return;
+    std::string now = rig_status(p);
+    if (now == shown) return;
+    shown = now;
+    f.show_displays();
+  });
+}
 
 void draw_main_screen(console::Console& con) {
   con.frame(1, 1, 9, console::kCols, console::FrameStyle::Double);
@@ -60,6 +78,7 @@ void add_panel(data::Program& p, console::Layout& f) {
   p.con.write(row, kLabelCol, "WAZ-Zone......:", console::kPanelLabelAttr);
   f.display(row, kValueCol, p.COU.WAZ_ZONE, 10).colours(console::kPanelAttr, console::kPanelAttr);
   f.display(12, 68, p.MEM.VERSION, 5).colours(console::kPanelAttr, console::kPanelAttr);
+  if (p.rig) add_rig_status(p, f);
 }
 
 // Start-up work of the run, once the screen is open.
@@ -102,6 +121,11 @@ void MNUMAIN(data::Program& p) {
     look_up_country(p);
     f.show_displays();
   };
+  // The rig's watch goes with the menu's layout, however the menu ends.
+  struct EndWatch {
+    console::Console& con;
+    ~EndWatch() { con.set_watch(nullptr); }
+  } end_watch{p.con};
   engines::run_menu(p, MNUMAIN_MENU(), hooks);
 }
 

@@ -15,6 +15,9 @@
 namespace talvex::console {
 class Console;
 }
+namespace talvex::rig {
+class Rig;
+}
 
 namespace talvex::data {
 
@@ -74,6 +77,8 @@ struct Program : DataFiles {
   console::Console& con;
   int16_t ACTION = DONE;
   Mem MEM;
+  // The station's rig (runtime/rig), which the program owns; none when TALVEX.CFG names none.
+  rig::Rig* rig = nullptr;
 };
 
 // Keeps ACTION aside while a screen calls another one and puts it back when the scope ends, so

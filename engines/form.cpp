@@ -110,6 +110,21 @@ void run_form(Program& p, const Form& form) {
     layout.show_displays();
   });
   run.build(w.window());
+  // The form's watch while it runs; the watch of a form beneath is put back after.
+  struct Watch {
+    console::Console& con;
+    bool set = false;
+    std::function<void()> kept{};
+    ~Watch() {
+      if (set) con.set_watch(std::move(kept));
+    }
+  } watch{p.con};
+  if (form.follow) {
+    watch.set = true;
+    watch.kept = p.con.set_watch([&] {
+      if (p.con.waiting_layout() == &layout && !passing(layout)) form.follow(run);
+    });
+  }
   if (form.on_open) form.on_open(run);
   layout.show_all();
 

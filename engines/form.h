@@ -126,6 +126,10 @@ struct Form {
   // while an accept pass runs): reads the records the displays show (the remark of the
   // frequency entered), so that the displays themselves stay free of side effects.
   FormCode refresh{};
+  // Runs while a field of this form waits for a key (not while a screen opened over it waits, nor
+  // in an accept pass), every twentieth of a second: takes what changed outside the program (the
+  // rig's frequency) into the buffers and shows it.
+  FormCode follow{};
   // The stop-dialog texts of a failed add, change and delete: "Ved oppretting til COUNTRY"...
   std::array<std::string, 3> write_failure{};
   std::vector<FormKey> keys{};

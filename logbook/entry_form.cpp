@@ -3,7 +3,8 @@
 // completes the callsign (country and earlier contact, logbook/qso.h), looks values up in the
 // reference tables, keeps the frequency and the channel in step, stamps the QSL date, and offers
 // F2 (end time, UPDLOG_Q), F3 (memo, UPDLOG_M) and Shift-F3 (the other ADIF fields, UPDLOG_A)
-// in every field.
+// in every field. With a rig, a new contact in RealTime takes the rig's frequency and mode and
+// follows them until they are typed over; F6 takes them again.
 #include "logbook/entry_form.h"
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "reference/procedures.h"
 #include "runtime/console/console.h"
 #include "runtime/console/keys.h"
+#include "runtime/rig/rig.h"
 #include "runtime/text/strings.h"
 #include "services/messages.h"
 
@@ -33,6 +35,8 @@ constexpr console::NumberPicture kEquipment{.digits = 2, .zeros = true};
 constexpr int32_t kHighestQsoId = 9999999;  // what seven digits show
 
 constexpr const char* kFooter = "Ctrl-Enter = Accept, Ctrl-Esc = Abort, F2 = End QSO time, F3 = Memo.";
+constexpr const char* kRigFooter = "Ctrl-Enter = Accept, Ctrl-Esc = Abort, F2 = End time, F3 = Memo, F6 = Rig.";
+constexpr int kReadRig = keys::F(6);
 constexpr const char* kWorkedBefore = "Pause: This callsign has been worked before (last QSO displayed now)!";
 constexpr const char* kNoFrequency = "ERROR: Frequency or Channel must be filled out!";
 constexpr const char* kQsoIdRange = "QSO ID MUST BE 1 TO 9999999!";
@@ -45,6 +49,62 @@ bool read(files::RecordFile& file, const files::Key& key) {
   file.read(key);
   return file.error_code() == 0;
 }
+
+// The rig's frequency and mode in the contact. A new contact in RealTime takes them when the form
+// opens and follows the rig while the form waits, until the operator types into the frequency,
+// channel or mode field; F6 takes them again and follows once more. BackLog entry and a stored
+// contact follow nothing until F6. A frequency the logbook cannot hold is not taken: the message
+// line says why.
+class RigFollow {
+  static constexpr int kRigFields[] = {updlog::FREQUENCY, updlog::CHANNEL, updlog::SUFFIX, updlog::MODE};
+
+ public:
+  explicit RigFollow(data::Program& p)
+      : following_(p.rig && p.ACTION == data::ADD && text::clip(p.SYS.CREATE_MODE) == "RealTime") {}
+
+  void open(FormRun& run) {
+    if (following_) take(run, run.p.rig->reading());
+  }
+  void watch(FormRun& run) {
+    if (!following_) return;
+    console::Layout& layout = run.layout();
+    for (int field : kRigFields)
+      if (layout.typed_into(field)) return typed();
+    rig::Reading r = run.p.rig->reading();
+    if (r.serial == seen_) return;
+    take(run, r);
+    show_rig_fields(run);
+    layout.show_displays();
+  }
+  void again(FormRun& run) {
+    following_ = true;
+    run.p.rig->read_again();
+    take(run, run.p.rig->reading());
+    show_rig_fields(run);
+  }
+  // A field the rig sets completed with a value typed.
+  void completed(FormRun& run) {
+    if (run.changed()) typed();
+  }
+
+ private:
+  void typed() { following_ = false; }
+  static void show_rig_fields(FormRun& run) {
+    for (int field : kRigFields) run.show(field);
+  }
+  void take(FormRun& run, const rig::Reading& r) {
+    data::Program& p = run.p;
+    seen_ = r.serial;
+    if (!r.answers) return;
+    if (!r.refused.empty()) run.message(text::centre(r.refused, 30));
+    else if (r.frequency != 0) p.LOG.FREQUENCY = r.frequency;
+    if (!r.mode.empty()) p.LOG.MODE = r.mode;
+    logbook::refresh_frequency(p);
+  }
+
+  bool following_;
+  uint64_t seen_ = 0;
+};
 
 // A new contact: the UTC date and time in its date and both times, the own callsign last confirmed (or
 // the station's), and the station's default mode, equipment and QSL text.
@@ -186,11 +246,14 @@ bool confirm_not_logged_twice(FormRun& run) {
 engines::Form entry_form(data::Program& p) {
   using engines::choice_field, engines::date_field, engines::number_field, engines::string_field,
       engines::time_field;
+  auto rig = std::make_shared<RigFollow>(p);
+  auto rig_set = [rig](FormRun& run) { rig->completed(run); };
   engines::Form f = engines::form(
       "UPDLOG", "UPDATE LOGBOOK", p.LOG, "LOGBOOK",
       {.window = {.row = 1, .col = 1, .rows = 25, .cols = 80, .attr = console::kFormAttr},
        .message_col = 26,
-       .footer = {.row = 23, .col = 7, .text = kFooter},
+       .footer = p.rig ? engines::Text{.row = 23, .col = 4, .text = kRigFooter}
+                       : engines::Text{.row = 23, .col = 7, .text = kFooter},
        .end_col = 78});
   f.frame.tag_col = 37;
   // The boxes reach one column further than the skeleton's, so that their right border stands
@@ -239,12 +302,22 @@ engines::Form entry_form(data::Program& p) {
                   TBLMYC, [&p] { p.LOG.MYCALL = p.MYC.CALLSIGN; })
           .then([&p](FormRun&) { p.MEM.LAST_MYCALL = p.LOG.MYCALL; }),
       engines::frequency_field(15, 36, p.LOG.FREQUENCY, kFrequency).number(updlog::FREQUENCY).label(15, 30, "Freq:")
-          .help("LOGFREQU").then(frequency_completed),
+          .help("LOGFREQU")
+          .then([rig_set](FormRun& run) {
+            rig_set(run);
+            frequency_completed(run);
+          }),
       number_field(15, 73, p.FRQ.CHANNEL, kChannel).number(updlog::CHANNEL).label(15, 69, "Ch:").help("FRQCHANN")
-          .then(channel_completed),
-      string_field(15, 77, p.FRQ.A, 1).number(updlog::SUFFIX).help("FRQA").then(suffix_completed),
+          .then([rig_set](FormRun& run) {
+            rig_set(run);
+            channel_completed(run);
+          }),
+      string_field(15, 77, p.FRQ.A, 1).number(updlog::SUFFIX).help("FRQA").then([rig_set](FormRun& run) {
+        rig_set(run);
+        suffix_completed(run);
+      }),
       choice_field(16, 15, p.LOG.MODE, {"AM", "FM", "USB", "LSB", "CW", "DIG"}, {19, 22, 25, 29, 33, 36})
-          .number(updlog::MODE).label(16, 4, "Mode.....:").help("LOGMODE"),
+          .number(updlog::MODE).label(16, 4, "Mode.....:").help("LOGMODE").then(rig_set),
       string_field(16, 53, p.LOG.TX_RST, 3).number(updlog::TX_RST).label(16, 41, "TX-RST....:").help("LOGTXRST"),
       string_field(16, 68, p.LOG.RX_RST, 3).number(updlog::RX_RST).label(16, 57, "RX-RST...:").help("LOGRXRST"),
       choice_field(17, 15, p.LOG.QSB, kNoYes, {19, 22}).number(updlog::QSB).label(17, 4, "QSB......:").help("LOGQSB"),
@@ -277,10 +350,15 @@ engines::Form entry_form(data::Program& p) {
              }},
             {keys::F(3), [](FormRun& run) { UPDLOG_M(run.p); }},
             {keys::F(3) + keys::kShiftF, [](FormRun& run) { UPDLOG_A(run.p); }}};
+  if (p.rig) {
+    f.keys.push_back({kReadRig, [rig](FormRun& run) { rig->again(run); }});
+    f.follow = [rig](FormRun& run) { rig->watch(run); };
+  }
   f.before_write = confirm_not_logged_twice;
-  f.on_open = [](FormRun& run) {
+  f.on_open = [rig](FormRun& run) {
     if (run.p.ACTION == data::ADD) preset_new_contact(run);
     else read_behind_displays(run.p);
+    rig->open(run);
   };
   return f;
 }

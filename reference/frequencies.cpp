@@ -1,9 +1,12 @@
 // Frequencies: the tables by frequency (TBLFRQ1) and by channel (TBLFRQ2), and the form UPDFRQ.
 // Each frequency is stored once; a channel may have several entries, its "A" variant after it.
+// With a rig, F6 in either table tunes it to the highlighted frequency.
 #include "engines/browse.h"
 #include "reference/forms.h"
 #include "reference/procedures.h"
 #include "reference/screens.h"
+#include "runtime/console/keys.h"
+#include "runtime/rig/rig.h"
 
 namespace talvex {
 namespace {
@@ -46,6 +49,10 @@ engines::Table frequency_table(data::Program& p, Order order) {
         .str();
   };
   t.update = UPDFRQ;
+  if (p.rig) {
+    t.frame.texts.push_back({18, 17, "F6 = Tune the rig."});
+    t.keys = {{keys::F(6), [](data::Program& p) { p.rig->tune(int64_t{p.FRQ.FREQUENCY} * 1000); }}};
+  }
   return t;
 }
 

@@ -112,6 +112,10 @@ class Console {
   // possible). It may do anything a procedure does, including removing or replacing itself.
   void set_idle(std::function<void()> procedure, int interval_seconds);
   void remove_idle();
+  // Called while an edit waits for a key, every twentieth of a second, beside the idle procedure:
+  // shows what changed behind the screen without a key (the rig's frequency). Returns the watch it
+  // replaces, for a screen to put back when it closes; none (empty) costs the wait nothing.
+  std::function<void()> set_watch(std::function<void()> procedure);
   // Run once when the program ends (run_program).
   void set_end_procedure(std::function<void()> procedure);
   void run_end_procedure();
@@ -181,6 +185,7 @@ class Console {
   std::function<void()> idle_;
   int idle_interval_ = 0;
   int32_t idle_last_ = -1;
+  std::function<void()> watch_;
   std::function<void()> end_procedure_;
   bool end_done_ = false;
   std::filesystem::path help_file_ = "TALVEX.HLP";

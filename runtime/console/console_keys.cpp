@@ -143,6 +143,11 @@ int Console::edit_key(Layout& layout) {
       int32_t since = std::max(0, backend_.clock() - idle_last_);  // 0 across midnight
       if (idle_) timeout = std::max(kIdleTick, due - since);
     }
+    if (watch_) {
+      std::function<void()> procedure = watch_;  // it may replace itself
+      procedure();
+      timeout = std::min(timeout, kIdleTick);
+    }
     layout.place_cursor();
     int code = next_key(timeout);
     if (code != 0) return code;
@@ -170,5 +175,9 @@ void Console::set_idle(std::function<void()> procedure, int interval_seconds) {
 }
 
 void Console::remove_idle() { idle_ = nullptr; }
+
+std::function<void()> Console::set_watch(std::function<void()> procedure) {
+  return std::exchange(watch_, std::move(procedure));
+}
 
 }  // namespace talvex::console

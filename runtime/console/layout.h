@@ -76,6 +76,9 @@ class Layout {
   // contents differ from what show() last put there.
   int field() const { return completed_; }
   bool changed() const { return changed_; }
+  // Whether field number's contents differ from what show() last put there: typed into while it
+  // waits, before it completes.
+  bool typed_into(int number) const { return field(number).changed(); }
   int last_key() const { return con_.last_key(); }
   // Where the next edit starts: a field number (clamped to the fields there are).
   void next_field(int number);

@@ -14,30 +14,10 @@
 namespace talvex::testing {
 namespace {
 
-void seed(const TempStation& station) {
-  data::DataFiles f(station.root());
-  for (files::RecordFile* file : f.files_in_opening_order()) {
-    file->create();
-    ASSERT_EQ(file->error_code(), 0) << file->path() << ": " << file->error_text();
-  }
-  f.SYS.clear();
-  f.SYS.CALLSIGN = "LA9XYZ";
-  f.SYS.CREATE_MODE = "RealTime";
-  f.SYS.DEF_MODE = "FM";
-  f.SYS.DEF_EQUIPMENT = 1;
-  f.SYS.DEF_QSL_TEXT = "Tnx QSO";
-  f.SYS.add();
-  seed_reference(f);
-  for (files::RecordFile* file : f.files_in_opening_order()) {
-    ASSERT_EQ(file->error_code(), 0) << file->path() << ": " << file->error_text();
-    file->close();
-  }
-}
-
 class LogbookInTmux : public ProgramInTmux {
  protected:
   LogbookInTmux() {
-    seed(station);
+    seed_station(station);
     tmux = start();
   }
 

@@ -27,14 +27,8 @@ class EntryForm : public LogbookTest {
  protected:
   void SetUp() override {
     LogbookTest::SetUp();
-    script.at(10, 30).on(2024, 6, 1);
-    p.SYS.CALLSIGN = "LA9XYZ";
-    p.SYS.CREATE_MODE = "RealTime";
-    p.SYS.DEF_MODE = "FM";
+    entry_station("FM");
     p.SYS.DEF_QSL_TEXT = "Tnx QSO";
-    p.SYS.DEF_EQUIPMENT = 1;
-    add_mycall("LA9XYZ");
-    add_full_equipment(1, "Base", "Desk", "None", 4, "Vertical");
     add_full_equipment(2, "Mobile", "Hand", "", 12, "Whip");
     add_country(1, "Norway", 7, "Europe", "14");
     add_country(2, "Italy", 26, "Europe", "15");

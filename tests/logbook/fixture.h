@@ -28,6 +28,19 @@ struct Contact {
 
 class LogbookTest : public ReferenceTest {
  public:
+  // The station the entry form's tests start from, at 10:30 on 2024/06/01: own callsign LA9XYZ,
+  // RealTime entry, the default mode given, equipment 1 the default; the own callsign and
+  // equipment 1 stored.
+  void entry_station(const char* def_mode) {
+    script.at(10, 30).on(2024, 6, 1);
+    p.SYS.CALLSIGN = "LA9XYZ";
+    p.SYS.CREATE_MODE = "RealTime";
+    p.SYS.DEF_MODE = def_mode;
+    p.SYS.DEF_EQUIPMENT = 1;
+    add_mycall("LA9XYZ");
+    add_full_equipment(1, "Base", "Desk", "None", 4, "Vertical");
+  }
+
   int32_t add_contact(const Contact& c) {
     p.LOG.clear();
     p.LOG.QSO_ID = c.qso_id;

@@ -42,6 +42,28 @@ inline void seed_reference(data::DataFiles& f) {
   f.COU.add();
 }
 
+// A station set up as an operator does first: every file created, the settings (own callsign,
+// real-time entry, default mode FM and equipment 1) and the reference records above.
+inline void seed_station(const TempStation& station) {
+  data::DataFiles f(station.root());
+  for (files::RecordFile* file : f.files_in_opening_order()) {
+    file->create();
+    ASSERT_EQ(file->error_code(), 0) << file->path() << ": " << file->error_text();
+  }
+  f.SYS.clear();
+  f.SYS.CALLSIGN = "LA9XYZ";
+  f.SYS.CREATE_MODE = "RealTime";
+  f.SYS.DEF_MODE = "FM";
+  f.SYS.DEF_EQUIPMENT = 1;
+  f.SYS.DEF_QSL_TEXT = "Tnx QSO";
+  f.SYS.add();
+  seed_reference(f);
+  for (files::RecordFile* file : f.files_in_opening_order()) {
+    ASSERT_EQ(file->error_code(), 0) << file->path() << ": " << file->error_text();
+    file->close();
+  }
+}
+
 class ProgramInTmux : public ::testing::Test {
  protected:
   TempStation station;

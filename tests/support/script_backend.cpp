@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "runtime/console/keys.h"
 #include "runtime/text/datetime.h"
@@ -67,6 +68,37 @@ ScriptBackend& ScriptBackend::check(std::string what, std::function<bool(const S
   return *this;
 }
 
+ScriptBackend& ScriptBackend::until(std::string what, std::function<bool(const ScreenImage&)> holds, int seconds) {
+  steps_.push_back({Step::Kind::Until, seconds, "until " + std::move(what), std::move(holds)});
+  return *this;
+}
+
+ScriptBackend& ScriptBackend::until_text(int row, int col, std::string_view want, int seconds) {
+  ScriptBackend& self = expect_text(row, col, want);
+  steps_.back().kind = Step::Kind::Until;
+  steps_.back().value = seconds;
+  steps_.back().what = "until " + steps_.back().what;
+  return self;
+}
+
+bool ScriptBackend::waiting_until(int timeout_hundredths) {
+  for (;;) {
+    run_checks();
+    if (steps_.empty() || steps_.front().kind != Step::Kind::Until) return false;
+    Step& step = steps_.front();
+    auto now = std::chrono::steady_clock::now();
+    if (!until_deadline_) until_deadline_ = now + std::chrono::seconds(step.value);
+    if (!step.holds(screen_)) {
+      if (now > *until_deadline_) throw ScriptFailure("waited in vain " + step.what, screen_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      advance(std::max(1, timeout_hundredths));
+      return true;
+    }
+    until_deadline_.reset();
+    steps_.pop_front();
+  }
+}
+
 ScriptBackend& ScriptBackend::expect_text(int row, int col, std::string_view want) {
   std::u32string w = text::to_utf32(want);
   return check("text \"" + std::string(want) + "\" at " + std::to_string(row) + "," + std::to_string(col),
@@ -119,6 +151,7 @@ void ScriptBackend::advance(int64_t hundredths) { elapsed_ += hundredths; }
 int ScriptBackend::read_key(int timeout_hundredths) {
   ++polls_;
   run_checks();
+  if (waiting_until(timeout_hundredths)) return 0;
   if (steps_.empty()) {
     if (timeout_hundredths > 0) throw ScriptFailure("the script ran out while the program waits for a key", screen_);
     advance(1);

@@ -7,7 +7,9 @@
 // pauses run instantly and the same every time. When the queue is empty and the program waits
 // for a key, the script has run out: ScriptFailure is thrown, carrying the screen.
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -58,6 +60,11 @@ class ScriptBackend : public Backend {
   ScriptBackend& expect_cursor_hidden();
   // Any check: returns true when it holds; what names it in the failure.
   ScriptBackend& check(std::string what, std::function<bool(const ScreenImage&)> holds);
+  // The operator waits, giving no key, until the screen shows what holds: for what another thread
+  // brings (the rig). Virtual time passes with each poll; real time is given for it, and the
+  // script fails after seconds of real time.
+  ScriptBackend& until(std::string what, std::function<bool(const ScreenImage&)> holds, int seconds = 10);
+  ScriptBackend& until_text(int row, int col, std::string_view text, int seconds = 10);
 
   // Whether every step has been used; the steps left, described.
   bool done() const { return steps_.empty(); }
@@ -81,12 +88,15 @@ class ScriptBackend : public Backend {
 
  private:
   struct Step {
-    enum class Kind { Key, Wait, Check } kind;
+    enum class Kind { Key, Wait, Check, Until } kind;
     int value = 0;  // key code or hundredths to wait
     std::string what;
     std::function<bool(const ScreenImage&)> holds;
   };
   void advance(int64_t hundredths);
+  // Whether an Until step at the head still waits: 0 then, after a pause of real time.
+  bool waiting_until(int timeout_hundredths);
+  std::optional<std::chrono::steady_clock::time_point> until_deadline_;
   void run_checks();
 
   std::deque<Step> steps_;
