@@ -4,10 +4,13 @@
 // files of one program share (Program::FILES), not in a global, so tests stay independent.
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace talvex::files {
+
+class StoreMaker;  // store.h
 
 // The codes callers distinguish. Each has one short capitalised text (error_text_of).
 enum ErrorCode : int {
@@ -48,6 +51,12 @@ class Session {
   // The directory whose DBDATA holds the data files (the current directory by default).
   const std::filesystem::path& root() const { return root_; }
 
+  // Where the files opened or created from now on keep their records: the maker's store for
+  // each file it takes (a server's, runtime/pgstore), the local SQLite database for the others
+  // and for all when none is set (nullptr, the default).
+  void use_stores(std::shared_ptr<const StoreMaker> maker) { stores_ = std::move(maker); }
+  const StoreMaker* stores() const { return stores_.get(); }
+
   int error_code() const { return code_; }
   const std::string& error_text() const { return text_; }
 
@@ -60,6 +69,7 @@ class Session {
 
  private:
   std::filesystem::path root_;
+  std::shared_ptr<const StoreMaker> stores_;
   int code_ = 0;
   std::string text_;
 };
