@@ -36,6 +36,7 @@ enum ErrorCode : int {
   FILE_ERROR = 91,           // "FILE ERROR": any other failure (the text adds the cause)
   NOT_A_REGULAR_FILE = 92,   // "NOT A REGULAR FILE": a device, fifo or socket where only a file may be written
   NO_READER = 93,            // "PIPE HAS NO READER": a fifo that no program has open for reading
+  SERVER_NOT_REACHABLE = 94, // "SERVER NOT REACHABLE": the shared files' server cannot be reached, or the connection was lost
 };
 
 // The text of a code; "" for 0.

@@ -183,16 +183,20 @@ std::string PgCluster::conninfo(const std::string& dbname) const {
   return "host=127.0.0.1 port=" + std::to_string(port_) + " user=talvex dbname=" + dbname;
 }
 
-std::string PgCluster::fresh_database() {
-  std::string name = "talvex_" + std::to_string(++databases_);
-  PGconn* c = PQconnectdb(conninfo().c_str());
-  std::string sql = "CREATE DATABASE " + name;
+std::string PgCluster::exec(const std::string& conninfo, const std::string& sql) {
+  PGconn* c = PQconnectdb(conninfo.c_str());
   PGresult* r = PQstatus(c) == CONNECTION_OK ? PQexec(c, sql.c_str()) : nullptr;
-  bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
-  std::string err = PQerrorMessage(c);
+  ExecStatusType status = PQresultStatus(r);
+  std::string err = r && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) ? "" : PQerrorMessage(c);
   PQclear(r);
   PQfinish(c);
-  if (!ok) throw std::runtime_error("CREATE DATABASE failed: " + err);
+  return err;
+}
+
+std::string PgCluster::fresh_database() {
+  std::string name = "talvex_" + std::to_string(++databases_);
+  std::string err = exec(conninfo(), "CREATE DATABASE " + name);
+  if (!err.empty()) throw std::runtime_error("CREATE DATABASE failed: " + err);
   return conninfo(name);
 }
 

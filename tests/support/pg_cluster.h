@@ -26,6 +26,8 @@ class PgCluster {
   // A new, empty database for one test (talvex_1, talvex_2, ...), its conninfo.
   std::string fresh_database();
   int port() const { return port_; }
+  // Runs one statement on a database; "" on success, else the server's message.
+  static std::string exec(const std::string& conninfo, const std::string& sql);
 
  private:
   PgCluster(std::string bin, std::string dir);
