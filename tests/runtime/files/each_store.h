@@ -21,6 +21,12 @@ class EachStore : public Fixture, public ::testing::WithParamInterface<StoreKind
     conninfo_ = cluster->fresh_database();
     pgstore::use_server(this->files.FILES, conninfo_);
   }
+  // Runs statements on the closed file's database, as another program would; "" on success.
+  std::string exec_outside(RecordFile& f, const std::string& sql) {
+    if (!on_server() || !pgstore::is_shared_file(f.definition().name))
+      return RawDb(this->station.file(f.definition().name)).exec(sql);
+    return talvex::testing::PgCluster::exec(conninfo_, sql);
+  }
   void remove_file(RecordFile& f) override {
     if (!on_server() || !pgstore::is_shared_file(f.definition().name)) return Fixture::remove_file(f);
     f.close();

@@ -1,4 +1,5 @@
 // Key order and positions: which record each read gives, from every kind of position.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -455,6 +456,45 @@ TEST_P(RepeatedValues, AWalkThroughRepeatedTextValues) {
   cou.COUNTRY = "ITALY";
   cou.set_position_at(cou.COUNTRY_KY, 4);
   EXPECT_EQ(walk(cou, false), (std::vector<int32_t>{4, 3, 1, 5, 2}));
+}
+
+// Walks longer than any page a store may fetch at once: along a key with many entries of each
+// value, from an edge and from an entry, both ways, and in record order, with skips between.
+TEST_P(RepeatedValues, WalksLongerThanAPage) {
+  auto& log = files.LOG;
+  std::vector<std::pair<int32_t, int32_t>> entries;  // (date, record number)
+  log.begin();
+  for (int32_t i = 1; i <= 150; ++i) {
+    add_qso(i, "C" + std::to_string(i), i % 7);
+    entries.emplace_back(i % 7, i);
+  }
+  log.commit();
+  std::sort(entries.begin(), entries.end());
+  std::vector<int32_t> by_date, all;
+  for (const auto& e : entries) by_date.push_back(e.second);
+  for (int32_t i = 1; i <= 150; ++i) all.push_back(i);
+
+  log.set_position(log.DATE_KY);
+  EXPECT_EQ(walk(log, true), by_date);
+  log.set_position(log.DATE_KY);
+  EXPECT_EQ(walk(log, false), std::vector<int32_t>(by_date.rbegin(), by_date.rend()));
+  log.clear();
+  log.DATE = 3;
+  log.set_position_at(log.DATE_KY, 52);  // the middle of date 3's entries
+  auto from = std::find(by_date.begin(), by_date.end(), 52);
+  EXPECT_EQ(walk(log, true), std::vector<int32_t>(from, by_date.end()));
+  log.DATE = 3;  // the walk has read other dates into the buffer
+  log.set_position_at(log.DATE_KY, 52);
+  EXPECT_EQ(walk(log, false), std::vector<int32_t>(std::make_reverse_iterator(from + 1), by_date.rend()));
+  log.set_position();
+  EXPECT_EQ(walk(log, true), all);
+  log.set_position();
+  log.skip(100);
+  log.next();
+  EXPECT_EQ(log.record_number(), 101);
+  log.skip(-60);
+  log.previous();
+  EXPECT_EQ(log.record_number(), 40);
 }
 
 }  // namespace

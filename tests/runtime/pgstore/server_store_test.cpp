@@ -33,6 +33,19 @@ class ServerStore : public ::testing::Test {
     return out;
   }
 
+  // Runs a statement on the test database; "" on success.
+  std::string exec(const std::string& sql) { return talvex::testing::PgCluster::exec(conninfo, sql); }
+
+  void add_qso(int32_t id, const char* call, int32_t date) {
+    auto& log = files.LOG;
+    log.clear();
+    log.QSO_ID = id;
+    log.CALLSIGN = call;
+    log.DATE = date;
+    log.add();
+    ASSERT_EQ(log.error_code(), 0) << log.error_text();
+  }
+
   talvex::testing::TempStation station;
   data::DataFiles files{station.root()};
   std::string conninfo;
@@ -61,6 +74,55 @@ TEST_F(ServerStore, RecordsAsTheLocalStoreHoldsThem) {
             "la1é|27555|first line|");
   EXPECT_EQ(value("SELECT obj_description('\"LOGBOOK\"'::regclass, 'pg_class')"), "TALVEX KEYS 3");
   EXPECT_EQ(value("SELECT count(*) FROM pg_indexes WHERE tablename = 'LOGBOOK' AND indexname <> 'LOGBOOK_pkey'"), "5");
+}
+
+// A unique key that two records share once it is computed again: the rebuild names the key and
+// the records and changes nothing.
+TEST_F(ServerStore, ARebuildThatWouldRepeatAUniqueKeyNamesTheRecords) {
+  add_qso(1, "A", 10);
+  add_qso(2, "B", 20);
+  auto& log = files.LOG;
+  log.close();
+  ASSERT_EQ(exec("DROP INDEX \"LOGBOOK_QSOID_KY\""), "");
+  ASSERT_EQ(exec("UPDATE \"LOGBOOK\" SET \"QSO_ID\" = 1"), "");
+  log.open();
+  EXPECT_EQ(log.error_code(), files::KEYS_MUST_BE_REBUILT);
+  log.rebuild_keys();
+  EXPECT_EQ(log.error_code(), files::DUPLICATE_KEY);
+  EXPECT_EQ(log.error_text(), "CREATES DUPLICATE KEY: QSOID_KY OF RECORDS 1 AND 2");
+  EXPECT_EQ(value("SELECT count(*) FROM pg_indexes WHERE tablename = 'LOGBOOK'"), "5") << "nothing changed";
+}
+
+// A connection the server ends: the operation reports it; outside a batch the next one connects
+// again, inside one the batch is lost and every operation says so until it is rolled back.
+TEST_F(ServerStore, ALostConnection) {
+  add_qso(1, "A", 10);
+  auto& log = files.LOG;
+  auto cut = [&] {
+    ASSERT_EQ(exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                   "AND pid <> pg_backend_pid() AND query NOT LIKE '%pg_terminate_backend%'"), "");
+  };
+  cut();
+  log.read(1);
+  EXPECT_EQ(log.error_code(), files::SERVER_NOT_REACHABLE);
+  EXPECT_EQ(log.error_text(), "SERVER NOT REACHABLE");
+  log.read(1);
+  EXPECT_EQ(log.error_code(), 0) << "connected again";
+
+  log.begin();
+  add_qso(2, "B", 20);
+  cut();
+  log.clear();
+  log.QSO_ID = 3;
+  log.add();
+  EXPECT_EQ(log.error_code(), files::SERVER_NOT_REACHABLE);
+  log.read(1);
+  EXPECT_EQ(log.error_code(), files::SERVER_NOT_REACHABLE) << "the batch is lost";
+  log.commit();
+  EXPECT_EQ(log.error_code(), files::SERVER_NOT_REACHABLE);
+  log.rollback();
+  EXPECT_EQ(log.count(), 1);
+  EXPECT_EQ(log.error_code(), 0);
 }
 
 // The conninfo is not the password's way out: an unreachable server reads as one code and text.
