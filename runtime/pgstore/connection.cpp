@@ -1,5 +1,6 @@
 #include "runtime/pgstore/connection.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/text/strings.h"
@@ -76,9 +77,18 @@ std::string literal(const std::string& text) {
   return out + "'";
 }
 
+// libpq waits for an unreachable host as long as TCP does (minutes) unless told otherwise; the
+// layer waits kConnectTimeout unless the conninfo or PGCONNECT_TIMEOUT says how long.
+constexpr const char* kConnectTimeout = "10";
+
 bool Connection::connect(const std::string& conninfo) {
   close();
-  conn_ = PQconnectdb(conninfo.c_str());
+  // The conninfo comes last and is expanded (expand_dbname), so that what it says overrides.
+  std::vector<const char*> keys, values;
+  if (!std::getenv("PGCONNECT_TIMEOUT")) keys.push_back("connect_timeout"), values.push_back(kConnectTimeout);
+  keys.insert(keys.end(), {"dbname", nullptr});
+  values.insert(values.end(), {conninfo.c_str(), nullptr});
+  conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
   if (PQstatus(conn_) != CONNECTION_OK) {
     close();
     state_.clear();

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -67,10 +68,12 @@ int free_port() {
   return port;
 }
 
-// The command as the unprivileged user when run as root (initdb refuses root).
+// The command as the unprivileged user when run as root (initdb refuses root). The server ends
+// at once (SIGQUIT) should the test program die without stopping it; under root the signal is set
+// by setpriv after it has changed the user, which would clear one set before.
 std::vector<std::string> as_server_user(std::vector<std::string> argv) {
   if (::geteuid() != 0) return argv;
-  std::vector<std::string> out{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+  std::vector<std::string> out{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--pdeathsig=SIGQUIT", "--"};
   out.insert(out.end(), argv.begin(), argv.end());
   return out;
 }
@@ -80,6 +83,22 @@ std::string read_all(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The clusters a killed test program left behind: directories of ours older than any start takes
+// whose server is not running (no postmaster.pid, or one naming no live process).
+void remove_stale_clusters() {
+  std::error_code ec;
+  auto now = fs::file_time_type::clock::now();
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+    if (e.path().filename().string().rfind("talvex-pg-", 0) != 0) continue;
+    auto age = now - fs::last_write_time(e.path(), ec);
+    if (ec || age < std::chrono::minutes(10)) continue;
+    std::ifstream pid_file(e.path() / "data" / "postmaster.pid");
+    pid_t pid = 0;
+    if (pid_file >> pid && pid > 0 && ::kill(pid, 0) == 0) continue;
+    fs::remove_all(e.path(), ec);
+  }
 }
 
 }  // namespace
@@ -93,6 +112,7 @@ PgCluster* PgCluster::shared() {
       reason() = "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/postgres): apt-get install postgresql";
       return nullptr;
     }
+    remove_stale_clusters();
     std::string tmpl = (fs::temp_directory_path() / "talvex-pg-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     std::unique_ptr<PgCluster> c(new PgCluster(bin, tmpl));
@@ -143,6 +163,7 @@ bool PgCluster::start() {
     ::dup2(null, 0);
     ::dup2(out, 1);
     ::dup2(out, 2);
+    ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
     ::execvp(args[0], args.data());
     _exit(127);
   }
