@@ -247,8 +247,10 @@ bool PgStore::insert(const std::vector<files::Value>& values, int64_t& recno) {
   if (def_.memo_size) names += ", " + quoted(def_.memo_name), terms += ", " + param(n++);
   for (size_t k = 0; k < def_.keys.size(); ++k)
     names += ", " + sort_column(static_cast<int>(k)), terms += ", " + key_term(def_.keys[k], n++, "n.r");
-  std::string sql = "WITH n AS (SELECT nextval(pg_get_serial_sequence(" + literal(table()) +
-                    ", 'RECNO')) AS r) INSERT INTO " + table() + " (" + names + ") SELECT " + terms +
+  // Past the highest record too: a batch rolled back after a pack leaves the sequence behind the
+  // numbers it restored (a sequence is not rolled back).
+  std::string sql = "WITH n AS (SELECT greatest(nextval(pg_get_serial_sequence(" + literal(table()) +
+                    ", 'RECNO')), (SELECT coalesce(max(\"RECNO\"), 0) + 1 FROM " + table() + ")) AS r) INSERT INTO " + table() + " (" + names + ") SELECT " + terms +
                     " FROM n ON CONFLICT DO NOTHING RETURNING \"RECNO\"";
   Result r = run("insert", sql, record_params(values));
   if (!r) return false;

@@ -93,6 +93,24 @@ TEST_F(ServerStore, ARebuildThatWouldRepeatAUniqueKeyNamesTheRecords) {
   EXPECT_EQ(value("SELECT count(*) FROM pg_indexes WHERE tablename = 'LOGBOOK'"), "5") << "nothing changed";
 }
 
+// A pack inside a batch that is rolled back: the records keep their numbers, and new ones come
+// after the highest, whatever the pack did to the sequence.
+TEST_F(ServerStore, NewNumbersAfterAPackRolledBack) {
+  for (int32_t i = 1; i <= 4; ++i) add_qso(i, "C", i);
+  auto& log = files.LOG;
+  log.read(1);
+  log.remove();
+  log.begin();
+  log.pack();
+  ASSERT_EQ(log.error_code(), 0) << log.error_text();
+  log.rollback();
+  add_qso(5, "D", 5);
+  EXPECT_EQ(log.record_number(), 5);
+  log.pack();
+  add_qso(6, "E", 6);
+  EXPECT_EQ(log.record_number(), 5) << "after a pack, the next number after the last";
+}
+
 // A connection the server ends: the operation reports it; outside a batch the next one connects
 // again, inside one the batch is lost and every operation says so until it is rolled back.
 TEST_F(ServerStore, ALostConnection) {
