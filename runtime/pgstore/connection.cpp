@@ -1,5 +1,6 @@
 #include "runtime/pgstore/connection.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +8,8 @@
 
 namespace talvex::pgstore {
 namespace {
+
+std::atomic<uint64_t> requests{0};
 
 // The layer's code for a server's SQLSTATE.
 int code_of_state(const std::string& state) {
@@ -25,6 +28,8 @@ int code_of_state(const std::string& state) {
 }
 
 }  // namespace
+
+uint64_t round_trips() { return requests.load(); }
 
 Params& Params::bytes(std::string b, Type type) {
   values_.push_back(std::move(b));
@@ -135,6 +140,7 @@ void Connection::fail(const PGresult* result) {
 Result Connection::run(const std::string& name, const std::string& sql, const Params& params) {
   if (!usable()) return nullptr;
   if (!prepared_.count(name)) {
+    ++requests;
     Result r(PQprepare(conn_, name.c_str(), sql.c_str(), params.size(),
                        reinterpret_cast<const Oid*>(params.types().data())));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) return fail(r.get()), nullptr;
@@ -143,6 +149,7 @@ Result Connection::run(const std::string& name, const std::string& sql, const Pa
   std::vector<const char*> values = params.values();
   std::vector<int> lengths = params.lengths();
   std::vector<int> formats(values.size(), 1);
+  ++requests;
   Result r(PQexecPrepared(conn_, name.c_str(), params.size(), values.data(), lengths.data(), formats.data(), 1));
   ExecStatusType status = PQresultStatus(r.get());
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) return fail(r.get()), nullptr;
@@ -151,6 +158,7 @@ Result Connection::run(const std::string& name, const std::string& sql, const Pa
 
 bool Connection::exec(const std::string& sql) {
   if (!usable()) return false;
+  ++requests;
   Result r(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 1));
   ExecStatusType status = PQresultStatus(r.get());
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) return fail(r.get()), false;

@@ -78,6 +78,10 @@ class Connection {
   bool batch_ = false;
 };
 
+// The requests sent to servers by this process so far (prepares and statements), each one round
+// trip: what the tests count a keystroke's cost in.
+uint64_t round_trips();
+
 // "name" quoted as an identifier, its quotes doubled; 'text' as a literal.
 std::string quoted(const std::string& name);
 std::string literal(const std::string& text);

@@ -2,8 +2,10 @@
 #include <libpq-fe.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "data/program.h"
+#include "runtime/pgstore/connection.h"
 #include "runtime/pgstore/server.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/temp_station.h"
@@ -91,6 +93,42 @@ TEST_F(ServerStore, ARebuildThatWouldRepeatAUniqueKeyNamesTheRecords) {
   EXPECT_EQ(log.error_code(), files::DUPLICATE_KEY);
   EXPECT_EQ(log.error_text(), "CREATES DUPLICATE KEY: QSOID_KY OF RECORDS 1 AND 2");
   EXPECT_EQ(value("SELECT count(*) FROM pg_indexes WHERE tablename = 'LOGBOOK'"), "5") << "nothing changed";
+}
+
+// What reads cost in round trips: a walk one per page of rows, a keystroke of a table (a look
+// ahead and the next row) at most two, a read by key or number one.
+TEST_F(ServerStore, RoundTripsOfReads) {
+  auto& log = files.LOG;
+  log.begin();
+  for (int32_t i = 1; i <= 100; ++i) add_qso(i, "C", i % 9);
+  log.commit();
+  auto cost = [](const std::function<void()>& work) {
+    uint64_t before = round_trips();
+    work();
+    return round_trips() - before;
+  };
+  auto walk_all = [&] {
+    log.set_position(log.DATE_KY);
+    for (log.next(); log.error_code() == 0; log.next()) {
+    }
+  };
+  walk_all();  // prepares the statements, once per connection
+  EXPECT_EQ(cost(walk_all), 4u) << "100 rows in pages of 32";
+  log.set_position(log.DATE_KY);
+  log.next();
+  for (int key = 0; key < 3; ++key) {
+    EXPECT_LE(cost([&] {
+                log.at_end();
+                log.next();
+              }),
+              2u);
+  }
+  log.clear();
+  log.QSO_ID = 50;
+  log.read(log.QSOID_KY);
+  EXPECT_EQ(cost([&] { log.read(log.QSOID_KY); }), 1u);
+  log.read(7);
+  EXPECT_EQ(cost([&] { log.read(8); }), 1u);
 }
 
 // A pack inside a batch that is rolled back: the records keep their numbers, and new ones come
