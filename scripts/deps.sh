@@ -18,8 +18,8 @@ talvex_need_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-TALVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsqlite3-dev libasound2-dev libutf8proc-dev libcairo2-dev libqpdf-dev fonts-dejavu-core libexpat1-dev libhamlib-dev)
-TALVEX_TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux sqlite3 poppler-utils xvfb xterm xdotool fonts-dejavu-core libhamlib-utils)
+TALVEX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsqlite3-dev libasound2-dev libutf8proc-dev libcairo2-dev libqpdf-dev fonts-dejavu-core libexpat1-dev libhamlib-dev libpq-dev)
+TALVEX_TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux sqlite3 poppler-utils xvfb xterm xdotool fonts-dejavu-core libhamlib-utils postgresql)
 
 # talvex_build DIR [cmake options...]: configure (once) and build into DIR.
 talvex_build() {

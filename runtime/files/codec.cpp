@@ -34,7 +34,10 @@ Value encode(const FieldDef& field, const Slot& slot) {
 
 void decode_text(sqlite3_stmt* row, int col, std::string& member, size_t size) {
   auto* p = reinterpret_cast<const char*>(sqlite3_column_text(row, col));
-  std::string_view utf8(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(row, col)));
+  decode_text(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(row, col))), member, size);
+}
+
+void decode_text(std::string_view utf8, std::string& member, size_t size) {
   size_t i = 0;  // an ASCII start, the common case, is copied in one piece
   while (i < utf8.size() && i < size && static_cast<uint8_t>(utf8[i]) < 0x80) ++i;
   member.assign(utf8.substr(0, i));
@@ -52,7 +55,10 @@ void decode(const FieldDef& field, const Slot& slot, sqlite3_stmt* row, int col)
     decode_text(row, col, std::get<text::FixedText*>(slot)->storage(), field.size);
     return;
   }
-  sqlite3_int64 v = sqlite3_column_int64(row, col);
+  decode_integer(slot, sqlite3_column_int64(row, col));
+}
+
+void decode_integer(const Slot& slot, int64_t v) {
   std::visit(
       [v](auto* member) {
         using T = std::remove_pointer_t<decltype(member)>;

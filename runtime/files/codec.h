@@ -27,6 +27,10 @@ void decode(const FieldDef& field, const Slot& slot, sqlite3_stmt* row, int col)
 // A memo or STRING(n) member from a column: its first size characters, blank-padded to size;
 // an invalid UTF-8 sequence (written by another program) becomes '?'.
 void decode_text(sqlite3_stmt* row, int col, std::string& member, size_t size);
+// The same from stored text in any store.
+void decode_text(std::string_view utf8, std::string& member, size_t size);
+// Sets an integer member (LONG, SHORT, BYTE, DECIMAL) from its stored value.
+void decode_integer(const Slot& slot, int64_t v);
 
 // Column col of a row as a Value (integer or text), for positions.
 Value column_value(sqlite3_stmt* row, int col);

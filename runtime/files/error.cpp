@@ -36,6 +36,7 @@ std::string_view error_text_of(int code) {
     case FILE_DAMAGED: return "FILE IS DAMAGED";
     case NOT_A_REGULAR_FILE: return "NOT A REGULAR FILE";
     case NO_READER: return "PIPE HAS NO READER";
+    case SERVER_NOT_REACHABLE: return "SERVER NOT REACHABLE";
     default: return "FILE ERROR";
   }
 }

@@ -4,10 +4,13 @@
 // files of one program share (Program::FILES), not in a global, so tests stay independent.
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace talvex::files {
+
+class StoreMaker;  // store.h
 
 // The codes callers distinguish. Each has one short capitalised text (error_text_of).
 enum ErrorCode : int {
@@ -33,6 +36,7 @@ enum ErrorCode : int {
   FILE_ERROR = 91,           // "FILE ERROR": any other failure (the text adds the cause)
   NOT_A_REGULAR_FILE = 92,   // "NOT A REGULAR FILE": a device, fifo or socket where only a file may be written
   NO_READER = 93,            // "PIPE HAS NO READER": a fifo that no program has open for reading
+  SERVER_NOT_REACHABLE = 94, // "SERVER NOT REACHABLE": the shared files' server cannot be reached, or the connection was lost
 };
 
 // The text of a code; "" for 0.
@@ -48,6 +52,12 @@ class Session {
   // The directory whose DBDATA holds the data files (the current directory by default).
   const std::filesystem::path& root() const { return root_; }
 
+  // Where the files opened or created from now on keep their records: the maker's store for
+  // each file it takes (a server's, runtime/pgstore), the local SQLite database for the others
+  // and for all when none is set (nullptr, the default).
+  void use_stores(std::shared_ptr<const StoreMaker> maker) { stores_ = std::move(maker); }
+  const StoreMaker* stores() const { return stores_.get(); }
+
   int error_code() const { return code_; }
   const std::string& error_text() const { return text_; }
 
@@ -60,6 +70,7 @@ class Session {
 
  private:
   std::filesystem::path root_;
+  std::shared_ptr<const StoreMaker> stores_;
   int code_ = 0;
   std::string text_;
 };

@@ -16,8 +16,8 @@
 #include <stdexcept>
 
 #include "runtime/files/codec.h"
-#include "runtime/files/database.h"
 #include "runtime/files/key_order.h"
+#include "runtime/files/store.h"
 #include "runtime/text/cp437.h"
 #include "runtime/text/strings.h"
 
@@ -33,45 +33,30 @@ struct Position {
   int64_t recno = 0;          // the record number of ENTRY and AT
 };
 
-// Binds the parameters of a seek: the key values, and the record number of the SAME_* seeks.
-void bind_seek(sqlite3_stmt* st, Seek kind, const std::vector<Value>& values, int64_t recno) {
-  if (kind == Seek::FIRST || kind == Seek::LAST) return;
-  int param = bind_all(st, values);
-  if (kind >= Seek::SAME_GE && kind <= Seek::ENTRY_LE) sqlite3_bind_int64(st, param, recno);
-}
-
-// A walk: the stepped statement that consecutive reads in one direction go on reading.
+// A walk: the stepped cursor that consecutive reads in one direction go on reading.
 struct Walk {
-  sqlite3_stmt* st = nullptr;  // none: the next read seeks from the position
+  Cursor* cursor = nullptr;  // none: the next read seeks from the position
   bool forward = true;
-  std::optional<Seek> then;  // the seek that goes on where st runs out
-  std::vector<Value> bound;  // the values st is bound to, which must live while it steps
+  std::optional<Seek> then;  // the seek that goes on where the cursor runs out
+  std::vector<Value> bound;  // the values the cursor is bound to, which must live while it steps
 };
 
-// A statement in use; resets it when done, so no read stays open between operations.
+// A one-row read in use; resets its cursor when done, so no read stays open between operations.
 class Query {
  public:
-  Query(Database& db, sqlite3_stmt* st) : db_(db), st_(st) {}
+  explicit Query(Cursor* cursor) : cursor_(cursor) {}
   ~Query() {
-    if (!st_) return;
-    sqlite3_reset(st_);
-    sqlite3_clear_bindings(st_);
+    if (cursor_) cursor_->reset();
   }
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
-  explicit operator bool() const { return st_ != nullptr; }
-  sqlite3_stmt* get() const { return st_; }
-  // SQLITE_ROW or SQLITE_DONE; any failure sets the session's error and returns it.
-  int step() {
-    int rc = sqlite3_step(st_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) db_.fail(rc);
-    return rc;
-  }
+  explicit operator bool() const { return cursor_ != nullptr; }
+  Found step() { return cursor_->step(); }
+  const Row& row() const { return cursor_->row(); }
 
  private:
-  Database& db_;
-  sqlite3_stmt* st_;
+  Cursor* cursor_;
 };
 
 }  // namespace
@@ -83,8 +68,8 @@ struct Route {
 };
 
 struct RecordFile::Impl {
-  Impl(const FileDef& def, Session& session) : db(def, session) {}
-  Database db;
+  std::unique_ptr<Store> store;  // made at open and create, from the session's choice
+  bool is_open() const { return store && store->is_open(); }
   Position pos;
   Walk walk;
   int64_t current = 0;
@@ -92,7 +77,7 @@ struct RecordFile::Impl {
 };
 
 RecordFile::RecordFile(Session& session, std::string name)
-    : session_(session), impl_(std::make_unique<Impl>(def_, session)) {
+    : session_(session), impl_(std::make_unique<Impl>()) {
   def_.name = std::move(name);
 }
 
@@ -140,12 +125,12 @@ Key RecordFile::key(std::string name, std::initializer_list<Slot> components, Ke
 // --- Helpers.
 
 bool RecordFile::open_with_keys() {
-  if (!impl_->db.is_open()) return session_.set_error(FILE_NOT_OPEN), false;
-  if (impl_->db.needs_rebuild()) return session_.set_error(KEYS_MUST_BE_REBUILT), false;
+  if (!impl_->is_open()) return session_.set_error(FILE_NOT_OPEN), false;
+  if (impl_->store->needs_rebuild()) return session_.set_error(KEYS_MUST_BE_REBUILT), false;
   return true;
 }
 
-bool RecordFile::ready() { return open_with_keys() && !impl_->db.batch_lost(); }
+bool RecordFile::ready() { return open_with_keys() && !impl_->store->batch_lost(); }
 
 bool RecordFile::valid(const Key& key) {
   if (!ready()) return false;
@@ -169,30 +154,31 @@ std::vector<Value> RecordFile::record_values() const {
   return values;
 }
 
-// Puts the position on the row (RECNO, then the fields in order), in the current order.
-void RecordFile::place_at(sqlite3_stmt* row) {
+// Puts the position on the row, in the current order.
+void RecordFile::place_at(const Row& row) {
   Position& pos = impl_->pos;
   pos.place = Place::AT;
-  pos.recno = sqlite3_column_int64(row, 0);
+  pos.recno = row.recno();
   pos.values.clear();
   if (pos.order != RECORD_ORDER)
-    for (int c : def_.keys[pos.order].components) pos.values.push_back(column_value(row, c + 1));
+    for (int c : def_.keys[pos.order].components) pos.values.push_back(row.value(c));
 }
 
 // Fills the buffer from the row, makes it the current record and puts the position on it.
-void RecordFile::load(sqlite3_stmt* row, bool walking) {
+void RecordFile::load(const Row& row, bool walking) {
   const std::vector<bool>& chosen = impl_->walk_fields;
   bool all = !walking || chosen.empty();
   for (size_t i = 0; i < slots_.size(); ++i)
-    if (all || chosen[i]) decode(def_.fields[i], slots_[i], row, static_cast<int>(i) + 1);
-  if (memo_ && (all || chosen[slots_.size()])) decode_text(row, static_cast<int>(slots_.size()) + 1, memo_->storage(), memo_->characters());
-  impl_->current = sqlite3_column_int64(row, 0);
+    if (all || chosen[i]) row.decode(static_cast<int>(i), def_.fields[i], slots_[i]);
+  if (memo_ && (all || chosen[slots_.size()])) row.decode_memo(memo_->storage(), memo_->characters());
+  impl_->current = row.recno();
   place_at(row);
 }
 
 // The seeks from the position. At an entry, first the entries of the same value beyond its
 // record number, then the values beyond it; along a key whose values never repeat, one search
-// on the values does (at most one entry has the value).
+// on the values does (at most one entry has the value), and so does a store whose key entries
+// hold the record number (entries_ordered).
 Route RecordFile::route(bool forward) const {
   const Position& pos = impl_->pos;
   switch (pos.place) {
@@ -208,74 +194,68 @@ Route RecordFile::route(bool forward) const {
     return {pos.place == Place::AT ? beyond : forward ? Seek::ENTRY_GE : Seek::ENTRY_LE, {}};
   Seek same = pos.place == Place::ENTRY ? (forward ? Seek::SAME_GE : Seek::SAME_LE)
                                         : (forward ? Seek::SAME_GT : Seek::SAME_LT);
-  if (pos.order == RECORD_ORDER) return {same, {}};
+  if (pos.order == RECORD_ORDER || impl_->store->entries_ordered()) return {same, {}};
   return {same, beyond};
 }
 
 // Whether an entry follows (forward) or precedes the position, by one-row seeks that leave the
-// position and any walk as they are. SQLITE_ROW, SQLITE_DONE, or the failure (error set).
-int RecordFile::probe(bool forward) {
+// position and any walk as they are.
+Found RecordFile::probe(bool forward) {
   const Position& pos = impl_->pos;
   Route route = this->route(forward);
-  int rc = SQLITE_DONE;
+  Found found = Found::NONE;
   for (std::optional<Seek> kind : {route.first, route.then}) {
-    if (!kind || rc != SQLITE_DONE) break;
-    Query q(impl_->db, impl_->db.seek_statement(pos.order, *kind));
-    if (!q) return SQLITE_ERROR;
-    bind_seek(q.get(), *kind, pos.values, pos.recno);
-    rc = q.step();
+    if (!kind || found != Found::NONE) break;
+    Query q(impl_->store->seek(pos.order, *kind, false, pos.values, pos.recno));
+    if (!q) return Found::FAILED;
+    found = q.step();
   }
-  return rc;
+  return found;
 }
 
 // Starts the walk at a seek from the position; false on failure (error set).
 bool RecordFile::start_walk(Seek kind, bool forward, std::optional<Seek> then) {
   const Position& pos = impl_->pos;
   Walk& walk = impl_->walk;
-  walk.st = impl_->db.seek_statement(pos.order, kind, true);
-  if (!walk.st) return false;
+  walk.bound = pos.values;
+  walk.cursor = impl_->store->seek(pos.order, kind, true, walk.bound, pos.recno);
+  if (!walk.cursor) return false;
   walk.forward = forward;
   walk.then = then;
-  walk.bound = pos.values;
-  bind_seek(walk.st, kind, walk.bound, pos.recno);
   return true;
 }
 
 void RecordFile::end_walk() {
   Walk& walk = impl_->walk;
-  if (walk.st) {
-    sqlite3_reset(walk.st);
-    sqlite3_clear_bindings(walk.st);
-  }
+  if (walk.cursor) walk.cursor->reset();
   walk = {};
 }
 
 // The following (forward) or preceding entry from the position, read into the buffer (load_row)
 // or only made the position: the walk's next row, the walk starting from the position when it
-// goes the other way or there is none. SQLITE_ROW when found, SQLITE_DONE when not (the walk
-// ends, so a later read seeks again), else the failure (error set).
-int RecordFile::seek(bool forward, bool load_row) {
+// goes the other way or there is none. ROW when found, NONE when not (the walk ends, so a later
+// read seeks again), else the failure (error set).
+Found RecordFile::seek(bool forward, bool load_row) {
   Walk& walk = impl_->walk;
-  if (walk.st && walk.forward != forward) end_walk();
-  if (!walk.st) {
+  if (walk.cursor && walk.forward != forward) end_walk();
+  if (!walk.cursor) {
     Route route = this->route(forward);
-    if (!route.first) return SQLITE_DONE;
-    if (!start_walk(*route.first, forward, route.then)) return SQLITE_ERROR;
+    if (!route.first) return Found::NONE;
+    if (!start_walk(*route.first, forward, route.then)) return Found::FAILED;
   }
-  int rc = sqlite3_step(walk.st);
-  while (rc == SQLITE_DONE && walk.then) {
+  Found found = walk.cursor->step();
+  while (found == Found::NONE && walk.then) {
     Seek then = *walk.then;
     end_walk();
-    if (!start_walk(then, forward, {})) return SQLITE_ERROR;
-    rc = sqlite3_step(walk.st);
+    if (!start_walk(then, forward, {})) return Found::FAILED;
+    found = walk.cursor->step();
   }
-  if (rc == SQLITE_ROW) {
-    load_row ? load(walk.st, true) : place_at(walk.st);
-    return rc;
+  if (found == Found::ROW) {
+    load_row ? load(walk.cursor->row(), true) : place_at(walk.cursor->row());
+    return found;
   }
-  if (rc != SQLITE_DONE) impl_->db.fail(rc);
   end_walk();
-  return rc;
+  return found;
 }
 
 void RecordFile::read_fields(std::initializer_list<Slot> members) {
@@ -290,15 +270,19 @@ void RecordFile::read_fields(std::initializer_list<Slot> members) {
   }
   end_walk();
   impl_->walk_fields = chosen;
-  impl_->db.choose_walk_fields(std::move(chosen));
+  if (impl_->store) impl_->store->choose_walk_fields(std::move(chosen));
 }
 
 // --- The file.
 
 std::string RecordFile::path() const { return "./DBDATA/" + def_.name + ".DAT"; }
 
-static std::filesystem::path file_path(const Session& session, const std::string& name) {
-  return session.root() / "DBDATA" / (name + ".DAT");
+// A file that is not open takes its store from the session's choice as it is now, so that a
+// server given to the session holds every file opened from then on.
+void RecordFile::attach_store() {
+  if (impl_->is_open()) impl_->store->close();
+  impl_->store = make_store(def_, session_);
+  impl_->store->choose_walk_fields(impl_->walk_fields);
 }
 
 void RecordFile::open() {
@@ -306,7 +290,8 @@ void RecordFile::open() {
   end_walk();
   impl_->pos = {};
   impl_->current = 0;
-  impl_->db.open(file_path(session_, def_.name));
+  if (!impl_->is_open()) attach_store();
+  impl_->store->open();
 }
 
 void RecordFile::create() {
@@ -314,38 +299,40 @@ void RecordFile::create() {
   end_walk();
   impl_->pos = {};
   impl_->current = 0;
-  impl_->db.create(file_path(session_, def_.name));
+  if (!impl_->is_open()) attach_store();
+  impl_->store->create();
 }
 
 void RecordFile::rebuild_keys() {
   ++changes_;
   end_walk();
-  if (!impl_->db.is_open()) {
-    impl_->db.open(file_path(session_, def_.name));
-    if (!impl_->db.is_open()) return;
+  if (!impl_->is_open()) {
+    attach_store();
+    impl_->store->open();
+    if (!impl_->store->is_open()) return;
   }
-  impl_->db.rebuild_keys();
+  impl_->store->rebuild_keys();
 }
 
 void RecordFile::pack() {
   ++changes_;
   end_walk();
-  if (!impl_->db.is_open()) return session_.set_error(FILE_NOT_OPEN);
+  if (!impl_->is_open()) return session_.set_error(FILE_NOT_OPEN);
   impl_->pos = {};
   impl_->current = 0;
-  impl_->db.pack();
+  impl_->store->pack();
 }
 
 void RecordFile::close() {
   ++changes_;
   end_walk();
-  impl_->db.close();
+  if (impl_->store) impl_->store->close();
   impl_->pos = {};
   impl_->current = 0;
   session_.clear_error();
 }
 
-bool RecordFile::is_open() const { return impl_->db.is_open(); }
+bool RecordFile::is_open() const { return impl_->is_open(); }
 
 // --- The buffer.
 
@@ -401,24 +388,22 @@ void RecordFile::read(int32_t record_number) {
     impl_->current = 0;
     return session_.clear_error();
   }
-  Query q(impl_->db, impl_->db.statement(Statement::BY_RECNO));
+  Query q(impl_->store->by_number(record_number));
   if (!q) return;
-  sqlite3_bind_int64(q.get(), 1, record_number);
-  int rc = q.step();
-  if (rc == SQLITE_ROW) load(q.get()), session_.clear_error();
-  else if (rc == SQLITE_DONE) session_.set_error(RECORD_NOT_FOUND);
+  Found found = q.step();
+  if (found == Found::ROW) load(q.row()), session_.clear_error();
+  else if (found == Found::NONE) session_.set_error(RECORD_NOT_FOUND);
 }
 
 void RecordFile::read(const Key& key) {
   end_walk();
   if (!valid(key)) return;
-  Query q(impl_->db, impl_->db.seek_statement(key.index_, Seek::EQUAL));
-  if (!q) return;
   std::vector<Value> values = key_values(key.index_);
-  bind_all(q.get(), values);
-  int rc = q.step();
-  if (rc == SQLITE_ROW) load(q.get()), session_.clear_error();
-  else if (rc == SQLITE_DONE) session_.set_error(RECORD_NOT_FOUND);
+  Query q(impl_->store->seek(key.index_, Seek::EQUAL, false, values, 0));
+  if (!q) return;
+  Found found = q.step();
+  if (found == Found::ROW) load(q.row()), session_.clear_error();
+  else if (found == Found::NONE) session_.set_error(RECORD_NOT_FOUND);
 }
 
 void RecordFile::set_position() {
@@ -451,9 +436,9 @@ void RecordFile::set_position_at(const Key& key, int32_t record_number) {
 
 void RecordFile::read_along(bool forward) {
   if (!ready()) return;
-  int rc = seek(forward, true);
-  if (rc == SQLITE_ROW) session_.clear_error();
-  else if (rc == SQLITE_DONE) session_.set_error(RECORD_NOT_AVAILABLE);
+  Found found = seek(forward, true);
+  if (found == Found::ROW) session_.clear_error();
+  else if (found == Found::NONE) session_.set_error(RECORD_NOT_AVAILABLE);
 }
 
 void RecordFile::next() { read_along(true); }
@@ -463,12 +448,12 @@ void RecordFile::skip(int count) {
   if (!ready()) return;
   bool forward = count > 0;
   for (int n = forward ? count : -count; n > 0; --n) {
-    int rc = seek(forward, false);
-    if (rc == SQLITE_DONE) {
+    Found found = seek(forward, false);
+    if (found == Found::NONE) {
       impl_->pos.place = forward ? Place::END : Place::BEGIN;
       break;
     }
-    if (rc != SQLITE_ROW) return;
+    if (found != Found::ROW) return;
   }
   session_.clear_error();
 }
@@ -476,9 +461,9 @@ void RecordFile::skip(int count) {
 // Whether a read in that direction would fail; the position stays where it is.
 bool RecordFile::at_edge(bool forward) {
   if (!ready()) return true;
-  int rc = probe(forward);
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) session_.clear_error();
-  return rc != SQLITE_ROW;
+  Found found = probe(forward);
+  if (found != Found::FAILED) session_.clear_error();
+  return found != Found::ROW;
 }
 
 bool RecordFile::at_end() { return at_edge(true); }
@@ -490,12 +475,10 @@ void RecordFile::add() {
   ++changes_;
   end_walk();
   if (!ready()) return;
-  Query q(impl_->db, impl_->db.statement(Statement::INSERT));
-  if (!q) return;
   std::vector<Value> values = record_values();
-  bind_all(q.get(), values);
-  if (q.step() != SQLITE_DONE) return;
-  impl_->current = sqlite3_last_insert_rowid(impl_->db.handle());
+  int64_t recno = 0;
+  if (!impl_->store->insert(values, recno)) return;
+  impl_->current = recno;
   Position& pos = impl_->pos;
   pos.place = Place::AT;
   pos.recno = impl_->current;
@@ -508,12 +491,10 @@ void RecordFile::put() {
   end_walk();
   if (!ready()) return;
   if (impl_->current == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
-  Query q(impl_->db, impl_->db.statement(Statement::UPDATE));
-  if (!q) return;
   std::vector<Value> values = record_values();
-  sqlite3_bind_int64(q.get(), bind_all(q.get(), values), impl_->current);
-  if (q.step() != SQLITE_DONE) return;
-  if (sqlite3_changes(impl_->db.handle()) == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
+  Found found = impl_->store->update(values, impl_->current);
+  if (found == Found::FAILED) return;
+  if (found == Found::NONE) return session_.set_error(RECORD_NOT_AVAILABLE);
   session_.clear_error();
 }
 
@@ -522,10 +503,7 @@ void RecordFile::remove() {
   end_walk();
   if (!ready()) return;
   if (impl_->current == 0) return session_.set_error(RECORD_NOT_AVAILABLE);
-  Query q(impl_->db, impl_->db.statement(Statement::DELETE));
-  if (!q) return;
-  sqlite3_bind_int64(q.get(), 1, impl_->current);
-  if (q.step() != SQLITE_DONE) return;
+  if (!impl_->store->remove(impl_->current)) return;
   impl_->current = 0;
   session_.clear_error();
 }
@@ -534,10 +512,10 @@ int32_t RecordFile::record_number() const { return static_cast<int32_t>(impl_->c
 
 int32_t RecordFile::count() {
   if (!ready()) return 0;
-  Query q(impl_->db, impl_->db.statement(Statement::COUNT));
-  if (!q || q.step() != SQLITE_ROW) return 0;
+  std::optional<int64_t> n = impl_->store->count();
+  if (!n) return 0;
   session_.clear_error();
-  return sqlite3_column_int(q.get(), 0);
+  return static_cast<int32_t>(*n);
 }
 
 int32_t RecordFile::count(const Key& key) {
@@ -549,30 +527,27 @@ bool RecordFile::duplicate(const Key& key) {
   if (!valid(key)) return false;
   session_.clear_error();
   if (!def_.keys[key.index_].unique) return false;
-  Query q(impl_->db, impl_->db.duplicate_statement(key.index_));
-  if (!q) return false;
   std::vector<Value> values = key_values(key.index_);
-  sqlite3_bind_int64(q.get(), bind_all(q.get(), values), impl_->current);
-  int rc = q.step();
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) session_.clear_error();
-  return rc == SQLITE_ROW;
+  Found found = impl_->store->duplicate(key.index_, values, impl_->current);
+  if (found != Found::FAILED) session_.clear_error();
+  return found == Found::ROW;
 }
 
 // A batch's own operations go on after it was lost, to end it; every other one refuses.
 void RecordFile::begin() {
   end_walk();
-  if (open_with_keys()) impl_->db.begin();
+  if (open_with_keys()) impl_->store->begin();
 }
 
 void RecordFile::commit() {
   end_walk();
-  if (open_with_keys()) impl_->db.commit();
+  if (open_with_keys()) impl_->store->commit();
 }
 
 void RecordFile::rollback() {
   ++changes_;
   end_walk();
-  if (open_with_keys()) impl_->db.rollback();
+  if (open_with_keys()) impl_->store->rollback();
 }
 
 }  // namespace talvex::files

@@ -1,5 +1,6 @@
-// A record file: one data file of the program, kept as one SQLite database, with its record
-// buffer, its keys, an optional memo and a current position.
+// A record file: one data file of the program, kept in a store (store.h: its own SQLite
+// database, or a table on a server), with its record buffer, its keys, an optional memo and a
+// current position.
 //
 // A file is described by its fields (name, type, size), its keys (name, components, unique or
 // not) and an optional memo. The description is built by the class that owns the record buffer
@@ -19,8 +20,6 @@
 
 #include "runtime/files/error.h"
 #include "runtime/text/fixed_text.h"
-
-struct sqlite3_stmt;
 
 namespace talvex::files {
 
@@ -52,8 +51,11 @@ struct FileDef {
 
 // A named key of one file, as the file's owner declares it (p.LOG.CALLSIGN_KY).
 class RecordFile;
-enum class Seek;  // schema.h
-struct Route;     // record_file.cpp
+enum class Seek;   // schema.h
+enum class Found;  // store.h
+class Row;         // store.h
+class Store;       // store.h
+struct Route;      // record_file.cpp
 
 class Key {
  public:
@@ -183,13 +185,14 @@ class RecordFile {
   bool valid(const Key& key);
   std::vector<std::variant<int64_t, std::string>> key_values(int order) const;
   std::vector<std::variant<int64_t, std::string>> record_values() const;
-  void load(sqlite3_stmt* row, bool walking = false);
-  void place_at(sqlite3_stmt* row);
+  void load(const Row& row, bool walking = false);
+  void place_at(const Row& row);
   Route route(bool forward) const;
-  int probe(bool forward);
+  Found probe(bool forward);
   bool start_walk(Seek kind, bool forward, std::optional<Seek> then);
   void end_walk();
-  int seek(bool forward, bool load_row);
+  Found seek(bool forward, bool load_row);
+  void attach_store();
   void read_along(bool forward);
   bool at_edge(bool forward);
 

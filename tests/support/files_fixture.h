@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ class RawDb {
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    choose_store();
+    if (IsSkipped()) return;
     for (RecordFile* f : files.files_in_opening_order()) {
       f->create();
       ASSERT_EQ(f->error_code(), 0) << f->path() << ": " << f->error_text();
@@ -84,6 +87,15 @@ class FilesTest : public ::testing::Test {
     log.MEMO = memo;
     log.add();
     ASSERT_EQ(log.error_code(), 0) << log.error_text();
+  }
+
+  // Where the files live: their SQLite databases in the station's DBDATA unless a fixture that
+  // runs on each store says otherwise (tests/runtime/files/each_store.h).
+  virtual void choose_store() {}
+  // A closed file taken away altogether, so that it is missing to open and new to create.
+  virtual void remove_file(RecordFile& f) {
+    f.close();
+    std::filesystem::remove(station.file(f.definition().name));
   }
 
   talvex::testing::TempStation station;

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "runtime/files/sqlite_error.h"
-#include "tests/support/files_fixture.h"
+#include "tests/runtime/files/each_store.h"
 
 namespace talvex::files::testing {
 namespace {
@@ -26,10 +26,13 @@ std::string contents(const std::filesystem::path& p) {
 
 class Errors : public FilesTest {};
 
-TEST_F(Errors, MissingFileAndMissingDirectory) {
+// The errors every store reports alike.
+class AnyStoreErrors : public EachStore<FilesTest> {};
+TALVEX_ON_EACH_STORE(AnyStoreErrors);
+
+TEST_P(AnyStoreErrors, MissingFileAndMissingDirectory) {
   auto& log = files.LOG;
-  log.close();
-  std::filesystem::remove(station.file("LOGBOOK"));
+  remove_file(log);
   log.open();
   EXPECT_EQ(log.error_code(), NO_DATA_FILE);
   EXPECT_FALSE(log.is_open());
@@ -45,20 +48,30 @@ TEST_F(Errors, MissingFileAndMissingDirectory) {
   EXPECT_FALSE(std::filesystem::exists(station.root() / "nowhere"));
 }
 
-TEST_F(Errors, AMissingOrChangedKeyMustBeRebuilt) {
+// Keys that are not exactly the program's, changed by another program: on the server also sort
+// keys of another key order, and sort keys changed under their index.
+TEST_P(AnyStoreErrors, AMissingOrChangedKeyMustBeRebuilt) {
   add_qso(1, "B", 20);
   add_qso(2, "A", 10);
   auto& log = files.LOG;
-  const char* damage[] = {
+  const std::vector<std::string> local = {
       "DROP INDEX CALLSIGN_KY",
       "DROP INDEX DATE_KY; CREATE INDEX DATE_KY ON LOGBOOK (QSO_ID)",
       "DROP INDEX QSOID_KY; CREATE INDEX QSOID_KY ON LOGBOOK (QSO_ID)",  // no longer unique
       "CREATE INDEX EXTRA ON LOGBOOK (MODE)",
   };
-  for (const char* sql : damage) {
+  const std::vector<std::string> server = {
+      R"(DROP INDEX "LOGBOOK_CALLSIGN_KY")",
+      R"(DROP INDEX "LOGBOOK_DATE_KY"; CREATE INDEX "LOGBOOK_DATE_KY" ON "LOGBOOK" ("QSO_ID"))",
+      R"(DROP INDEX "LOGBOOK_QSOID_KY"; CREATE INDEX "LOGBOOK_QSOID_KY" ON "LOGBOOK" ("SORT_QSOID_KY"))",
+      R"(CREATE INDEX "EXTRA" ON "LOGBOOK" ("MODE"))",
+      R"(COMMENT ON TABLE "LOGBOOK" IS 'TALVEX KEYS 2')",
+      R"(UPDATE "LOGBOOK" SET "SORT_DATE_KY" = '\x00'::bytea || "SORT_DATE_KY"; DROP INDEX "LOGBOOK_DATE_KY")",
+  };
+  for (const std::string& sql : on_server() ? server : local) {
     SCOPED_TRACE(sql);
     log.close();
-    ASSERT_EQ(RawDb(station.file("LOGBOOK")).exec(sql), "");
+    ASSERT_EQ(exec_outside(log, sql), "");
     log.open();
     EXPECT_EQ(log.error_code(), KEYS_MUST_BE_REBUILT);
     EXPECT_EQ(log.error_text(), "KEYS MUST BE REBUILT");
@@ -375,7 +388,7 @@ TEST_F(Errors, ALinkToACutOffCreationIsNotBuiltIn) {
   EXPECT_EQ(RawDb(outside).value("SELECT count(*) FROM sqlite_schema"), "0");
 }
 
-TEST_F(Errors, SuccessClearsTheErrorAndEveryFileSharesIt) {
+TEST_P(AnyStoreErrors, SuccessClearsTheErrorAndEveryFileSharesIt) {
   files.LOG.read(99);
   EXPECT_EQ(files.FILES.error_code(), RECORD_NOT_FOUND);
   EXPECT_EQ(files.COU.error_code(), RECORD_NOT_FOUND);  // one last error for the runtime

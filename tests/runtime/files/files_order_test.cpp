@@ -1,9 +1,10 @@
 // Key order and positions: which record each read gives, from every kind of position.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
-#include "tests/support/files_fixture.h"
+#include "tests/runtime/files/each_store.h"
 
 namespace talvex::files::testing {
 namespace {
@@ -31,9 +32,10 @@ struct OrderCase {
   bool equal;
 };
 
-class KeyOrder : public FilesTest {};
+class KeyOrder : public EachStore<FilesTest> {};
+TALVEX_ON_EACH_STORE(KeyOrder);
 
-TEST_F(KeyOrder, StringComponents) {
+TEST_P(KeyOrder, StringComponents) {
   const OrderCase cases[] = {
       {"letter case", "dl1abc", "DL1ABC", true},
       {"small letters count as capitals", "b", "C", false},
@@ -68,8 +70,7 @@ TEST_F(KeyOrder, StringComponents) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto& iot = files.IOT;
-    iot.close();
-    std::filesystem::remove(station.file("IOTA"));
+    remove_file(iot);
     iot.create();
     for (const auto& g : {c.higher, c.lower}) {
       iot.clear();
@@ -86,7 +87,7 @@ TEST_F(KeyOrder, StringComponents) {
   }
 }
 
-TEST_F(KeyOrder, NumericComponentsAndChannelSuffix) {
+TEST_P(KeyOrder, NumericComponentsAndChannelSuffix) {
   struct Channel { int16_t channel; const char* a; };
   // Added in this order; CHANNEL_KY must give them sorted as listed in the comment.
   const Channel added[] = {{9, "A"}, {0, " "}, {9, " "}, {-1, " "}, {-999, " "}, {10, " "}, {9, " "}};
@@ -105,7 +106,7 @@ TEST_F(KeyOrder, NumericComponentsAndChannelSuffix) {
 }
 
 // Five contacts on three dates; DATE_KY order: (100,2) (100,4) (200,3) (300,1) (300,5).
-class Positions : public FilesTest {
+class Positions : public EachStore<FilesTest> {
  protected:
   void SetUp() override {
     FilesTest::SetUp();
@@ -120,8 +121,9 @@ class Positions : public FilesTest {
     files.LOG.DATE = date;
   }
 };
+TALVEX_ON_EACH_STORE(Positions);
 
-TEST_F(Positions, EveryKindOfPositionInBothDirections) {
+TEST_P(Positions, EveryKindOfPositionInBothDirections) {
   auto& log = files.LOG;
   struct Case {
     const char* what;
@@ -158,7 +160,7 @@ TEST_F(Positions, EveryKindOfPositionInBothDirections) {
   }
 }
 
-TEST_F(Positions, AReadMovesThePositionAndTurningBackGivesThePrecedingRecord) {
+TEST_P(Positions, AReadMovesThePositionAndTurningBackGivesThePrecedingRecord) {
   auto& log = files.LOG;
   log.set_position(log.DATE_KY);
   log.next();
@@ -178,7 +180,7 @@ TEST_F(Positions, AReadMovesThePositionAndTurningBackGivesThePrecedingRecord) {
   EXPECT_EQ(log.QSO_ID, 5);
 }
 
-TEST_F(Positions, AtEndAtStartAndSkip) {
+TEST_P(Positions, AtEndAtStartAndSkip) {
   auto& log = files.LOG;
   log.set_position(log.DATE_KY);
   EXPECT_FALSE(log.at_end());
@@ -198,7 +200,7 @@ TEST_F(Positions, AtEndAtStartAndSkip) {
   EXPECT_EQ(log.error_code(), 0);
 }
 
-TEST_F(Positions, ReadByNumberAndByKey) {
+TEST_P(Positions, ReadByNumberAndByKey) {
   auto& log = files.LOG;
   log.read(3);
   EXPECT_EQ(log.QSO_ID, 3);
@@ -222,7 +224,7 @@ TEST_F(Positions, ReadByNumberAndByKey) {
   EXPECT_EQ(log.error_code(), RECORD_NOT_FOUND);
 }
 
-TEST_F(Positions, WritesKeepThePlace) {
+TEST_P(Positions, WritesKeepThePlace) {
   auto& log = files.LOG;
   log.set_position(log.DATE_KY);
   log.next();
@@ -244,7 +246,7 @@ TEST_F(Positions, WritesKeepThePlace) {
   EXPECT_EQ(log.count(log.DATE_KY), 5);
 }
 
-TEST_F(Positions, AKeyOfAnotherFileIsRefused) {
+TEST_P(Positions, AKeyOfAnotherFileIsRefused) {
   files.LOG.set_position(files.COU.ID_KY);
   EXPECT_NE(files.LOG.error_code(), 0);
   files.LOG.set_position(files.LOG.DATE_KY);
@@ -257,8 +259,7 @@ class Walks : public Positions {
  protected:
   // The five contacts again, in a new file.
   void refill() {
-    files.LOG.close();
-    std::filesystem::remove(station.file("LOGBOOK"));
+    remove_file(files.LOG);
     files.LOG.create();
     ASSERT_EQ(files.LOG.error_code(), 0) << files.LOG.error_text();
     add_contacts();
@@ -270,8 +271,9 @@ class Walks : public Positions {
     files.LOG.add();
   }
 };
+TALVEX_ON_EACH_STORE(Walks);
 
-TEST_F(Walks, WhatIsDoneOnTheWayIsSeenByTheReadsAfterIt) {
+TEST_P(Walks, WhatIsDoneOnTheWayIsSeenByTheReadsAfterIt) {
   auto& log = files.LOG;
   struct Case {
     const char* what;
@@ -319,7 +321,7 @@ TEST_F(Walks, WhatIsDoneOnTheWayIsSeenByTheReadsAfterIt) {
 }
 
 // 'N' next, 'P' previous (each giving its record, 0 when there is none), '+' and '-' skips.
-TEST_F(Positions, AWalkTurnsAroundWhereItStands) {
+TEST_P(Positions, AWalkTurnsAroundWhereItStands) {
   auto& log = files.LOG;
   struct Case {
     const char* what;
@@ -352,7 +354,7 @@ TEST_F(Positions, AWalkTurnsAroundWhereItStands) {
 
 // Along a key whose values never repeat, an exact entry is found by one search on the values,
 // which leaves out the entry of that value when its record number lies before the one given.
-TEST_F(Positions, AnExactEntryAlongAKeyWhoseValuesNeverRepeat) {
+TEST_P(Positions, AnExactEntryAlongAKeyWhoseValuesNeverRepeat) {
   auto& log = files.LOG;
   struct Case {
     int32_t record;  // of the position at (CALL3, 3), whose record is 3
@@ -372,7 +374,7 @@ TEST_F(Positions, AnExactEntryAlongAKeyWhoseValuesNeverRepeat) {
 }
 
 // One file, two orders in turn: each read goes back to its order's place and reads on from it.
-TEST_F(Positions, TwoOrdersWalkedInTurn) {
+TEST_P(Positions, TwoOrdersWalkedInTurn) {
   auto& log = files.LOG;
   struct Order {
     Key key;
@@ -402,7 +404,7 @@ TEST_F(Positions, TwoOrdersWalkedInTurn) {
   EXPECT_EQ(by_call.read, (std::vector<int32_t>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(Positions, AtEndAsksWithoutDisturbingAWalk) {
+TEST_P(Positions, AtEndAsksWithoutDisturbingAWalk) {
   auto& log = files.LOG;
   std::vector<int32_t> read;
   log.set_position(log.DATE_KY);
@@ -416,9 +418,12 @@ TEST_F(Positions, AtEndAsksWithoutDisturbingAWalk) {
   EXPECT_EQ(log.record_number(), 1);
 }
 
-// The files are held for the whole process: a second open of the logbook is refused while the
-// first walks it, and the walk goes on undisturbed.
-TEST_F(Positions, ASecondOpenDuringAWalkIsRefused) {
+// The local files are held for the whole process: a second open of the logbook is refused while
+// the first walks it, and the walk goes on undisturbed.
+class LocalPositions : public Positions {};
+INSTANTIATE_TEST_SUITE_P(Stores, LocalPositions, ::testing::Values(StoreKind::LOCAL), store_name);
+
+TEST_P(LocalPositions, ASecondOpenDuringAWalkIsRefused) {
   auto& log = files.LOG;
   log.set_position(log.DATE_KY);
   log.next();
@@ -431,7 +436,10 @@ TEST_F(Positions, ASecondOpenDuringAWalkIsRefused) {
 
 // A text key whose values repeat: the walk steps through the entries of one value (the values it
 // was started from must stay bound while the buffer changes) and on into the next values.
-TEST_F(FilesTest, AWalkThroughRepeatedTextValues) {
+class RepeatedValues : public EachStore<FilesTest> {};
+TALVEX_ON_EACH_STORE(RepeatedValues);
+
+TEST_P(RepeatedValues, AWalkThroughRepeatedTextValues) {
   auto& cou = files.COU;
   const char* names[] = {"ITALY", "FRANCE", "ITALY", "ITALY", "GERMANY", "ITALY"};
   for (int i = 0; i < 6; ++i) {
@@ -448,6 +456,45 @@ TEST_F(FilesTest, AWalkThroughRepeatedTextValues) {
   cou.COUNTRY = "ITALY";
   cou.set_position_at(cou.COUNTRY_KY, 4);
   EXPECT_EQ(walk(cou, false), (std::vector<int32_t>{4, 3, 1, 5, 2}));
+}
+
+// Walks longer than any page a store may fetch at once: along a key with many entries of each
+// value, from an edge and from an entry, both ways, and in record order, with skips between.
+TEST_P(RepeatedValues, WalksLongerThanAPage) {
+  auto& log = files.LOG;
+  std::vector<std::pair<int32_t, int32_t>> entries;  // (date, record number)
+  log.begin();
+  for (int32_t i = 1; i <= 150; ++i) {
+    add_qso(i, "C" + std::to_string(i), i % 7);
+    entries.emplace_back(i % 7, i);
+  }
+  log.commit();
+  std::sort(entries.begin(), entries.end());
+  std::vector<int32_t> by_date, all;
+  for (const auto& e : entries) by_date.push_back(e.second);
+  for (int32_t i = 1; i <= 150; ++i) all.push_back(i);
+
+  log.set_position(log.DATE_KY);
+  EXPECT_EQ(walk(log, true), by_date);
+  log.set_position(log.DATE_KY);
+  EXPECT_EQ(walk(log, false), std::vector<int32_t>(by_date.rbegin(), by_date.rend()));
+  log.clear();
+  log.DATE = 3;
+  log.set_position_at(log.DATE_KY, 52);  // the middle of date 3's entries
+  auto from = std::find(by_date.begin(), by_date.end(), 52);
+  EXPECT_EQ(walk(log, true), std::vector<int32_t>(from, by_date.end()));
+  log.DATE = 3;  // the walk has read other dates into the buffer
+  log.set_position_at(log.DATE_KY, 52);
+  EXPECT_EQ(walk(log, false), std::vector<int32_t>(std::make_reverse_iterator(from + 1), by_date.rend()));
+  log.set_position();
+  EXPECT_EQ(walk(log, true), all);
+  log.set_position();
+  log.skip(100);
+  log.next();
+  EXPECT_EQ(log.record_number(), 101);
+  log.skip(-60);
+  log.previous();
+  EXPECT_EQ(log.record_number(), 40);
 }
 
 }  // namespace

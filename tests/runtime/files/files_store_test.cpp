@@ -1,15 +1,20 @@
 // What the layer stores and how writes behave: the stored form, duplicates, memo, clear, pack.
 #include "runtime/text/cp437.h"
-#include "tests/support/files_fixture.h"
+#include "tests/runtime/files/each_store.h"
 
 namespace talvex::files::testing {
 namespace {
 
 using text::fit;
 
-class Store : public FilesTest {};
+// What every store keeps alike.
+class Store : public EachStore<FilesTest> {};
+TALVEX_ON_EACH_STORE(Store);
 
-TEST_F(Store, StoredFormIsReadableWithPlainSql) {
+// What the SQLite databases hold, as an outside reader sees and writes them.
+class StoredForm : public FilesTest {};
+
+TEST_F(StoredForm, StoredFormIsReadableWithPlainSql) {
   auto& log = files.LOG;
   log.clear();
   log.QSO_ID = 7;
@@ -28,7 +33,7 @@ TEST_F(Store, StoredFormIsReadableWithPlainSql) {
   EXPECT_EQ(raw.value("SELECT MEMO || '|' FROM LOGBOOK"), "Line one|");
 }
 
-TEST_F(Store, ReadGivesFixedLengthFieldsCountedInCharacters) {
+TEST_F(StoredForm, ReadGivesFixedLengthFieldsCountedInCharacters) {
   auto& log = files.LOG;
   log.close();
   {
@@ -49,7 +54,7 @@ TEST_F(Store, ReadGivesFixedLengthFieldsCountedInCharacters) {
   EXPECT_EQ(log.MEMO, std::string(918, ' '));
 }
 
-TEST_F(Store, MemoTravelsWithItsRecordWhole) {
+TEST_P(Store, MemoTravelsWithItsRecordWhole) {
   std::string memo;
   for (int i = 0; i < 918; ++i) memo += static_cast<char>('A' + i % 26);
   add_qso(1, "A", 0, memo);
@@ -66,7 +71,7 @@ TEST_F(Store, MemoTravelsWithItsRecordWhole) {
   EXPECT_EQ(log.MEMO, fit("changed", 918));
 }
 
-TEST_F(Store, UniqueKeyRefusesADuplicateAndChangesNothing) {
+TEST_P(Store, UniqueKeyRefusesADuplicateAndChangesNothing) {
   add_qso(1, "FIRST");
   add_qso(2, "SECOND");
   auto& log = files.LOG;
@@ -100,7 +105,7 @@ TEST_F(Store, UniqueKeyRefusesADuplicateAndChangesNothing) {
   EXPECT_EQ(myc.error_code(), DUPLICATE_KEY);
 }
 
-TEST_F(Store, WritesNeedACurrentRecord) {
+TEST_P(Store, WritesNeedACurrentRecord) {
   auto& log = files.LOG;
   log.read(0);
   log.put();
@@ -109,7 +114,7 @@ TEST_F(Store, WritesNeedACurrentRecord) {
   EXPECT_EQ(log.error_code(), RECORD_NOT_AVAILABLE);
 }
 
-TEST_F(Store, ClearFillsBlankHighOrLow) {
+TEST_P(Store, ClearFillsBlankHighOrLow) {
   auto& c = files.COU;
   c.clear(HIGH_VALUES);
   EXPECT_EQ(c.ID, INT16_MAX);
@@ -132,7 +137,7 @@ TEST_F(Store, ClearFillsBlankHighOrLow) {
 }
 
 // The numbering of the browse tables: high values, position, previous gives the highest.
-TEST_F(Store, HighestNumberThroughTheKey) {
+TEST_P(Store, HighestNumberThroughTheKey) {
   auto& log = files.LOG;
   log.clear(HIGH_VALUES);
   log.set_position_from_buffer(log.QSOID_KY);
@@ -146,7 +151,7 @@ TEST_F(Store, HighestNumberThroughTheKey) {
   EXPECT_EQ(log.QSO_ID, 5);
 }
 
-TEST_F(Store, PackKeepsLiveRecordsMemosAndKeyOrderAndRemovesGaps) {
+TEST_P(Store, PackKeepsLiveRecordsMemosAndKeyOrderAndRemovesGaps) {
   for (int i = 1; i <= 8; ++i) add_qso(i, "CALL" + std::to_string(9 - i), 100 + i % 3, "memo " + std::to_string(i));
   auto& log = files.LOG;
   for (int32_t gone : {1, 4, 8}) {
@@ -184,7 +189,7 @@ TEST_F(Store, PackKeepsLiveRecordsMemosAndKeyOrderAndRemovesGaps) {
 
 // The pack gives the pages of deleted records back to the file system when they are a large
 // part of the file, and otherwise leaves them free for later writes; the file never grows.
-TEST_F(Store, PackShrinksTheFileOnlyWhenMuchOfItWasDeleted) {
+TEST_F(StoredForm, PackShrinksTheFileOnlyWhenMuchOfItWasDeleted) {
   struct Case {
     int deleted_every;  // every n-th record deleted
     bool shrinks;
@@ -219,7 +224,7 @@ TEST_F(Store, PackShrinksTheFileOnlyWhenMuchOfItWasDeleted) {
 
 // A walk of chosen fields fills only those (and keeps the order of its key); a read by number
 // still fills the whole record, and read_fields({}) makes walks read whole records again.
-TEST_F(Store, AWalkOfChosenFieldsFillsOnlyThose) {
+TEST_P(Store, AWalkOfChosenFieldsFillsOnlyThose) {
   add_qso(3, "CCC", 300, "memo 3");
   add_qso(1, "AAA", 100, "memo 1");
   add_qso(2, "BBB", 200, "memo 2");
@@ -243,7 +248,7 @@ TEST_F(Store, AWalkOfChosenFieldsFillsOnlyThose) {
   EXPECT_EQ(log.MEMO, fit("memo 1", 918));
 }
 
-TEST_F(Store, ABatchIsWrittenAtCommitOrNotAtAll) {
+TEST_P(Store, ABatchIsWrittenAtCommitOrNotAtAll) {
   auto& log = files.LOG;
   log.begin();
   add_qso(1, "A");
@@ -260,6 +265,32 @@ TEST_F(Store, ABatchIsWrittenAtCommitOrNotAtAll) {
   log.close();
   log.open();
   EXPECT_EQ(log.count(), 2);
+}
+
+// A write a unique key refuses inside a batch fails alone: the batch goes on and commits the rest.
+TEST_P(Store, ARefusedWriteLeavesItsBatchGoing) {
+  auto& log = files.LOG;
+  add_qso(1, "A");
+  log.begin();
+  add_qso(2, "B");
+  log.clear();
+  log.QSO_ID = 1;
+  log.add();
+  EXPECT_EQ(log.error_code(), DUPLICATE_KEY);
+  log.read(2);
+  log.QSO_ID = 1;
+  log.put();
+  EXPECT_EQ(log.error_code(), DUPLICATE_KEY);
+  add_qso(3, "C");
+  log.commit();
+  ASSERT_EQ(log.error_code(), 0) << log.error_text();
+  log.close();
+  log.open();
+  EXPECT_EQ(log.count(), 3);
+  log.clear();
+  log.QSO_ID = 1;
+  log.read(log.QSOID_KY);  // QSO 1 is still the first record's
+  EXPECT_EQ(log.CALLSIGN, fit("A", 13));
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+// One libpq connection of a server store: statements prepared once by name and run with bound
+// parameters (binary, typed), results in binary, and the one place where the server's results
+// become the layer's error codes. The conninfo goes to libpq as given, so its conventions hold
+// (PG* variables, ~/.pgpass, service files, sslmode); it is never shown, logged or stored
+// beyond the connection's life.
+#pragma once
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "runtime/files/error.h"
+
+namespace talvex::pgstore {
+
+// Type OIDs of the parameters the store binds.
+enum class Type : unsigned { BYTEA = 17, INT8 = 20, INT2 = 21, INT4 = 23, TEXT = 25 };
+
+// Bound parameters in binary form.
+class Params {
+ public:
+  Params& bytes(std::string b, Type type = Type::BYTEA);
+  Params& text(std::string s) { return bytes(std::move(s), Type::TEXT); }
+  Params& integer(int64_t v, Type type);
+  const std::vector<unsigned>& types() const { return types_; }
+  int size() const { return static_cast<int>(values_.size()); }
+  std::vector<const char*> values() const;
+  std::vector<int> lengths() const;
+
+ private:
+  std::vector<std::string> values_;
+  std::vector<unsigned> types_;
+};
+
+struct ResultFree {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultFree>;
+
+// A column of a binary result: an integer of any width, text or bytes.
+int64_t integer_at(const PGresult* r, int row, int col);
+std::string_view bytes_at(const PGresult* r, int row, int col);
+
+class Connection {
+ public:
+  explicit Connection(files::Session& session) : session_(session) {}
+  ~Connection() { close(); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  bool connect(const std::string& conninfo);
+  void close();
+  bool is_open() const { return conn_ != nullptr; }
+
+  // Runs a statement prepared under name (from sql on first use, with the parameters' types).
+  // nullptr on failure, the session's error set.
+  Result run(const std::string& name, const std::string& sql, const Params& params);
+  // Runs SQL without parameters (schema work, BEGIN, COMMIT); false on failure, error set.
+  bool exec(const std::string& sql);
+  // Sets the session's error from a failed result (or the connection's state when none).
+  void fail(const PGresult* result);
+  // The server's code of the last failure ("" when it was the connection), for the caller that
+  // tells one failure from another (a table made meanwhile by another position).
+  const std::string& last_state() const { return state_; }
+  // While a batch is open a lost connection is not taken up again: the batch went with it.
+  void hold_batch(bool held) { batch_ = held; }
+
+ private:
+  bool usable();
+
+  files::Session& session_;
+  PGconn* conn_ = nullptr;
+  std::unordered_set<std::string> prepared_;
+  std::string state_;
+  bool batch_ = false;
+};
+
+// The requests sent to servers by this process so far (prepares and statements), each one round
+// trip: what the tests count a keystroke's cost in.
+uint64_t round_trips();
+
+// "name" quoted as an identifier, its quotes doubled; 'text' as a literal.
+std::string quoted(const std::string& name);
+std::string literal(const std::string& text);
+
+}  // namespace talvex::pgstore

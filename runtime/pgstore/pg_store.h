@@ -1,0 +1,115 @@
+// The server store: one file of the shared log as a table on a PostgreSQL server.
+//
+// The table is named after the file: "RECNO" (bigint identity, the record number), one column
+// per field named as the field (text for a STRING(n), holding what the SQLite store holds;
+// integer for LONG and DECIMAL, smallint for SHORT and BYTE), the memo (text), then one sort-key
+// column per key, "SORT_<key>" (bytea, sort_key.h), with a btree index "<file>_<key>" on it,
+// unique for a unique key. The table's comment names the key order its sort keys were computed
+// in ('TALVEX KEYS 3'). Each seek is one statement on a sort-key column (or on "RECNO" for
+// record order): `WHERE k > $1 ORDER BY k LIMIT n`; a walk reads a page of rows at a time and
+// goes on from the last one's key.
+#pragma once
+#include <string>
+
+#include "runtime/files/store.h"
+#include "runtime/pgstore/connection.h"
+
+namespace talvex::pgstore {
+
+// Rows a walk fetches at once; a one-row seek fetches one.
+constexpr int WALK_PAGE = 32;
+
+class PgStore;
+
+// A seek's rows, fetched a page at a time; the current row read from the result in place.
+class PgCursor final : public files::Cursor, public files::Row {
+ public:
+  PgCursor(PgStore& store, bool stepped) : store_(store), stepped_(stepped) {}
+  void start(int order, files::Seek kind, Params params);
+
+  files::Found step() override;
+  const files::Row& row() const override { return *this; }
+  void reset() override;
+
+  int64_t recno() const override { return integer_at(page_.get(), row_, 0); }
+  void decode(int field, const files::FieldDef& def, const files::Slot& slot) const override;
+  void decode_memo(std::string& member, size_t size) const override;
+  files::Value value(int field) const override;
+
+ private:
+  bool fetch(const std::string& name, const std::string& sql, const Params& params);
+
+  PgStore& store_;
+  bool stepped_;
+  int order_ = files::RECORD_ORDER;
+  bool forward_ = true;
+  files::Seek kind_{};
+  Params params_;
+  Result page_;
+  int row_ = -1;
+  bool started_ = false;
+};
+
+class PgStore final : public files::Store {
+ public:
+  PgStore(const files::FileDef& def, files::Session& session, std::string conninfo);
+
+  bool open() override;
+  bool create() override;
+  bool rebuild_keys() override;
+  bool pack() override;
+  void close() override;
+  bool is_open() const override { return open_; }
+  bool needs_rebuild() const override { return needs_rebuild_; }
+
+  bool begin() override;
+  bool commit() override;
+  bool rollback() override;
+  bool batch_lost() override;
+
+  files::Cursor* seek(int order, files::Seek kind, bool stepped, const std::vector<files::Value>& values,
+                      int64_t recno) override;
+  files::Cursor* by_number(int64_t recno) override;
+  files::Found duplicate(int key, const std::vector<files::Value>& values, int64_t recno) override;
+  bool entries_ordered() const override { return true; }
+  void choose_walk_fields(std::vector<bool>) override {}  // a walk reads whole rows
+
+  bool insert(const std::vector<files::Value>& values, int64_t& recno) override;
+  files::Found update(const std::vector<files::Value>& values, int64_t recno) override;
+  bool remove(int64_t recno) override;
+  std::optional<int64_t> count() override;
+
+ private:
+  friend class PgCursor;
+  // A statement of this file; a failure inside a batch loses the batch (the server has ended it).
+  Result run(const std::string& name, const std::string& sql, const Params& params);
+  void note_failure();
+  Result about_table(const std::string& name, const std::string& sql);
+  bool check_table();
+  bool keys_match();
+  bool in_transaction(bool (PgStore::*work)());
+  bool rebuild_work();
+  bool pack_work();
+  bool create_indexes();
+  std::string table() const { return quoted(def_.name); }
+  std::string sort_column(int order) const;
+  std::string select_list(int order) const;
+  std::string seek_sql(int order, files::Seek kind, bool stepped) const;
+  std::string continue_sql(int order, bool forward) const;
+  Params record_params(const std::vector<files::Value>& values) const;
+  std::string key_of(int key, const std::vector<files::Value>& record) const;
+
+  const files::FileDef& def_;
+  files::Session& session_;
+  std::string conninfo_;
+  Connection conn_;
+  bool open_ = false;
+  bool needs_rebuild_ = false;
+  int depth_ = 0;
+  bool lost_ = false;
+  int lost_code_ = 0;
+  std::string lost_text_;
+  PgCursor walk_{*this, true}, single_{*this, false};
+};
+
+}  // namespace talvex::pgstore

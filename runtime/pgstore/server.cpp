@@ -1,0 +1,22 @@
+#include "runtime/pgstore/server.h"
+
+#include "runtime/pgstore/pg_store.h"
+
+namespace talvex::pgstore {
+
+bool is_shared_file(const std::string& name) {
+  for (const char* shared : {"LOGBOOK", "COUNTRY", "FREQUENC", "IOTA", "EQUIPMNT", "MYCALL"})
+    if (name == shared) return true;
+  return false;
+}
+
+std::unique_ptr<files::Store> ServerStores::make(const files::FileDef& def, files::Session& session) const {
+  if (!is_shared_file(def.name)) return nullptr;
+  return std::make_unique<PgStore>(def, session, conninfo_);
+}
+
+void use_server(files::Session& session, const std::string& conninfo) {
+  session.use_stores(conninfo.empty() ? nullptr : std::make_shared<ServerStores>(conninfo));
+}
+
+}  // namespace talvex::pgstore

@@ -1,0 +1,49 @@
+// A throwaway PostgreSQL cluster for the tests of the server store: initdb in a temporary
+// directory, the server listening on a free port of 127.0.0.1 only (its socket in that directory),
+// started on first use and stopped when the test program ends. Run as root, the server and initdb
+// (which refuses root) run as nobody. Tests skip where PostgreSQL is not installed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace talvex::testing {
+
+class PgCluster {
+ public:
+  // The cluster of this test program, started on the first call; nullptr when PostgreSQL is not
+  // installed (why() says so). Throws std::runtime_error when it is installed and will not start.
+  static PgCluster* shared();
+  static const std::string& why();
+
+  ~PgCluster();
+  PgCluster(const PgCluster&) = delete;
+  PgCluster& operator=(const PgCluster&) = delete;
+
+  // "host=127.0.0.1 port=N user=talvex dbname=postgres": a connection to the cluster's own
+  // database; with another name, to that database.
+  std::string conninfo(const std::string& dbname = "postgres") const;
+  // A new, empty database for one test (talvex_1, talvex_2, ...), its conninfo.
+  std::string fresh_database();
+  int port() const { return port_; }
+  // Runs one statement on a database; "" on success, else the server's message.
+  static std::string exec(const std::string& conninfo, const std::string& sql);
+
+ private:
+  PgCluster(std::string bin, std::string dir);
+  void init();
+  bool start();
+  void stop();
+
+  std::string bin_, dir_;
+  int port_ = 0;
+  int pid_ = -1;
+  int databases_ = 0;
+};
+
+}  // namespace talvex::testing
+
+// In a test body: the shared cluster as `name`, or the test skipped where PostgreSQL is missing.
+#define TALVEX_PG_CLUSTER(name)                                      \
+  ::talvex::testing::PgCluster* name = ::talvex::testing::PgCluster::shared(); \
+  if (!name) GTEST_SKIP() << ::talvex::testing::PgCluster::why()
