@@ -94,6 +94,7 @@ BackupResult make_backup(const fs::path& dbdata, const std::vector<std::string>&
   };
   BackupResult r;
   std::error_code ec;
+  const bool made_parent = !fs::exists(parent, ec);
   fs::create_directories(parent, ec);
   if (ec) {
     r.error = parent.string() + ": " + ec.message();
@@ -109,6 +110,7 @@ BackupResult make_backup(const fs::path& dbdata, const std::vector<std::string>&
   auto fail = [&](Outcome outcome, std::string why) {
     std::error_code ignored;
     fs::remove_all(partial, ignored);
+    if (made_parent) fs::remove(parent, ignored);  // only when empty
     r.outcome = outcome;
     r.error = std::move(why);
     return r;
