@@ -4,7 +4,9 @@
 // so that a script starting the program sees the failure. The ADIF commands run without the
 // terminal. The printouts find the PDF helper where the program was installed. The station's
 // configuration is settled first: a fault in it stops the program before the terminal is taken
-// over. A rig named there is opened beside the screens, its worker thread reading it.
+// over; a restore cut short is finished then. A rig named there is opened beside the
+// screens, its worker thread reading it. A run that opened its files ends with a backup of them,
+// made once they are closed and the terminal is given back.
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -72,8 +74,12 @@ int main(int argc, char** argv) {
   }
   talvex::config::StationConfig station;
   if (int status = talvex::exchange::settle_config(server, station)) return status;
+  if (!talvex::exchange::settle_restore()) return 1;
   try {
-    if (run(station)) return 0;
+    if (run(station)) {
+      talvex::exchange::backup_at_exit(station);
+      return 0;
+    }
     std::fputs("talvex: the data files in ./DBDATA could not be opened\n", stderr);
     return 1;
   } catch (const std::exception& e) {  // after the terminal has been given back

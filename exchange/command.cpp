@@ -8,15 +8,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/program.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "runtime/backup/backup.h"
+#include "runtime/files/schema.h"
 #include "runtime/os/io.h"
 #include "runtime/os/output_file.h"
+#include "runtime/text/datetime.h"
 #include "runtime/text/picture.h"
 #include "runtime/text/strings.h"
 
@@ -57,6 +60,7 @@ std::optional<int32_t> date_argument(std::string_view s) {
 // The eight files opened in start-up's order: a missing one created, damaged keys rebuilt,
 // unless the command is to write nothing (a dry run), which takes the files as they are.
 std::string open_station(data::DataFiles& f, bool may_write = true) {
+  if (!settle_restore()) return "the data files are not in place";
   for (files::RecordFile* file : f.files_in_opening_order()) {
     file->open();
     if (may_write && file->error_code() == files::KEYS_MUST_BE_REBUILT) file->rebuild_keys();
@@ -122,14 +126,7 @@ class FileInput : public Input {
   std::string error_;
 };
 
-std::string utc_timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char s[32];
-  std::strftime(s, sizeof s, "%Y%m%d %H%M%S", &tm);
-  return s;
-}
+std::string utc_timestamp() { return text::utc_now("%Y%m%d %H%M%S"); }
 
 int export_command(std::span<const char* const> args) {
   std::string file, fault;
@@ -219,9 +216,125 @@ int import_command(std::span<const char* const> args) {
   return 0;
 }
 
+// The station's data directory and the names of its data files, in start-up's order.
+struct StationFiles {
+  std::filesystem::path dbdata;
+  std::vector<std::string> names;
+};
+StationFiles station_files() {
+  data::DataFiles f(".");
+  StationFiles s;
+  for (const files::RecordFile* file : f.files_in_opening_order()) {
+    std::filesystem::path path = file->path();
+    s.dbdata = path.parent_path().lexically_normal();
+    s.names.push_back(path.filename().string());
+  }
+  return s;
+}
+
+// The folder the backups go under: DIR given, else backup_dir of TALVEX.CFG, else BACKUP.
+std::filesystem::path backup_parent(const std::optional<std::string>& dir, const config::StationConfig& config) {
+  return dir ? *dir : config.backup_dir.value_or("BACKUP");
+}
+
+// A backup of the station's files made now under parent.
+backup::BackupResult backup_now(const std::filesystem::path& parent) {
+  StationFiles s = station_files();
+  return backup::make_backup(s.dbdata, s.names, parent);
+}
+
+std::string backed_up_line(const backup::BackupResult& r) {
+  return "Backed up " + std::to_string(station_files().names.size()) + " data files to " + r.folder.string();
+}
+
+int backup_command(std::span<const char* const> args) {
+  std::optional<std::string> dir;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    if (a == "--server") {
+      std::fputs("talvex: backup --server: the shared log is not built into this version (a shared log is backed "
+                 "up with its server's own tools: pg_dump, base backups)\n",
+                 stderr);
+      return 2;
+    }
+    if (a.starts_with("--") || dir) return usage_error("backup: unexpected " + std::string(a));
+    dir = a;
+  }
+  config::StationConfig station;
+  if (int status = settle_config({}, station)) return status;
+  if (!settle_restore()) return 1;
+  backup::BackupResult r = backup_now(backup_parent(dir, station));
+  if (r.outcome == backup::Outcome::IN_USE) {
+    std::fputs("talvex: TALVEX is running (its data files are in use); no backup was made: the backup at the "
+               "end of its run covers it\n",
+               stderr);
+    return kStatusInUse;
+  }
+  if (r.outcome != backup::Outcome::DONE) return failure(r.error + "; no backup was made");
+  std::printf("%s.\n", backed_up_line(r).c_str());
+  if (!r.error.empty()) std::fprintf(stderr, "talvex: %s\n", r.error.c_str());
+  return 0;
+}
+
+int restore_command(std::span<const char* const> args) {
+  std::optional<std::string> dir;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    if (a.starts_with("--") || dir) return usage_error("restore: unexpected " + std::string(a));
+    dir = a;
+  }
+  if (!dir) return usage_error("restore needs a DIR");
+  config::StationConfig station;
+  if (int status = settle_config({}, station)) return status;
+  StationFiles s = station_files();
+  backup::RestoreResult r = backup::restore_backup(s.dbdata, s.names, *dir, files::STORAGE_VERSION);
+  switch (r.outcome) {
+    case backup::Outcome::DONE:
+      std::printf("Restored %zu data files from %s; the files they replaced are in %s.\n", s.names.size(),
+                  dir->c_str(), r.aside.c_str());
+      return 0;
+    case backup::Outcome::IN_USE:
+      std::fputs("talvex: TALVEX is running (its data files are in use); nothing was changed\n", stderr);
+      return kStatusInUse;
+    case backup::Outcome::REFUSED:
+      return failure(r.error + "; nothing was changed");
+    case backup::Outcome::FAILED:
+      break;
+  }
+  return failure(r.error);
+}
+
 }  // namespace
 
-bool is_command(std::string_view arg) { return arg == "export-adif" || arg == "import-adif"; }
+bool is_command(std::string_view arg) {
+  return arg == "export-adif" || arg == "import-adif" || arg == "backup" || arg == "restore";
+}
+
+bool settle_restore() {
+  backup::Recovery rec = backup::finish_interrupted_restore(station_files().dbdata);
+  if (!rec.said.empty()) std::fprintf(stderr, "talvex: %s\n", rec.said.c_str());
+  if (rec.error.empty()) return true;
+  std::fprintf(stderr, "talvex: a restore cut short could not be finished: %s\n", rec.error.c_str());
+  return false;
+}
+
+void backup_at_exit(const config::StationConfig& config) {
+  if (config.backups_kept() == 0) return;
+  const std::filesystem::path parent = backup_parent({}, config);
+  backup::BackupResult r = backup_now(parent);
+  if (r.outcome != backup::Outcome::DONE) {
+    std::fprintf(stderr, "talvex: no backup was made at exit: %s\n", r.error.c_str());
+    return;
+  }
+  backup::PruneResult pruned = backup::prune_backups(parent, config.backups_kept());
+  std::string line = backed_up_line(r);
+  if (!pruned.removed.empty())
+    line += " (" + std::to_string(pruned.removed.size()) + " older " + (pruned.removed.size() == 1 ? "backup" : "backups") +
+            " removed)";
+  std::printf("%s.\n", line.c_str());
+  for (const std::string& why : {r.error, pruned.error})
+    if (!why.empty()) std::fprintf(stderr, "talvex: %s\n", why.c_str());
+}
 
 int settle_config(const std::optional<std::string>& server, config::StationConfig& config) {
   config::ConfigResult r = config::station_config(server);
@@ -237,7 +350,10 @@ int settle_config(const std::optional<std::string>& server, config::StationConfi
 }
 
 int run_command(std::span<const char* const> args) {
-  return std::string_view(args[0]) == "export-adif" ? export_command(args) : import_command(args);
+  std::string_view name = args[0];
+  if (name == "backup") return backup_command(args);
+  if (name == "restore") return restore_command(args);
+  return name == "export-adif" ? export_command(args) : import_command(args);
 }
 
 }  // namespace talvex::exchange

@@ -14,6 +14,8 @@ namespace talvex::exchange {
 inline constexpr const char* kCommandUsage =
     "       talvex export-adif FILE [--from yyyy/mm/dd] [--to yyyy/mm/dd]\n"
     "       talvex import-adif FILE [--dry-run]\n"
+    "       talvex backup [DIR]\n"
+    "       talvex restore DIR\n"
     "       talvex [--server CONNINFO]  (the commands take --server too)\n";
 inline constexpr const char* kCommandHelp =
     "Commands (run in the station directory while the screens are not):\n"
@@ -21,12 +23,19 @@ inline constexpr const char* kCommandHelp =
     "                    ADIF 3.1.6; a FILE ending in .adx is written as ADX, - is standard output\n"
     "  import-adif FILE  an ADI or ADX file into the logbook, - for standard input; --dry-run\n"
     "                    checks and counts everything and writes nothing\n"
+    "  backup [DIR]      every data file copied and checked into a new folder named by\n"
+    "                    the UTC time under DIR (backup_dir of TALVEX.CFG, else BACKUP)\n"
+    "  restore DIR       the backup in DIR put in place of the data files, which are\n"
+    "                    kept in DBDATA/BEFORE-RESTORE-<time>\n"
     "Exit status: 0 done, 1 not done (the reason on standard error, nothing changed),\n"
-    "2 usage error.\n"
+    "2 usage error, 3 TALVEX is running (backup, restore: its data files are in use).\n"
     "Settings: TALVEX.CFG in the station directory, one name = value a line (see\n"
     "talvex(1)); a fault in it stops the program and the commands (exit status 2).\n"
     "--server CONNINFO names the shared log's server before TALVEX_SERVER and the\n"
     "file's server setting; this version has no shared log and stops when one is set.\n";
+
+// The exit status of backup and restore when a running program holds the data files.
+inline constexpr int kStatusInUse = 3;
 
 // Whether arg names one of the commands.
 bool is_command(std::string_view arg);
@@ -36,9 +45,19 @@ bool is_command(std::string_view arg);
 // cannot use.
 int settle_config(const std::optional<std::string>& server, config::StationConfig& config);
 
+// Finishes a restore of the station's files that was cut short (backup::finish_interrupted_restore),
+// saying so on standard error; false, after a line on standard error, when it cannot, and
+// the files must not be opened.
+bool settle_restore();
+
+// The backup at the end of a run of the screens, as config says (none when backup_keep is 0),
+// the oldest beyond backup_keep removed: a line on standard output where it went, or on
+// standard error why it failed.
+void backup_at_exit(const config::StationConfig& config);
+
 // Runs the command args[0] with its arguments; returns the exit status: 0 done, 1 could not
 // (one line on standard error, nothing changed), 2 usage error (the usage on standard error) or
-// a fault in the configuration.
+// a fault in the configuration, kStatusInUse when the data files are held by a running program.
 int run_command(std::span<const char* const> args);
 
 }  // namespace talvex::exchange

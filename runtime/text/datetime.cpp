@@ -1,6 +1,8 @@
 // Day numbers from civil dates and back (days-from-civil over the Gregorian 400-year cycle).
 #include "runtime/text/datetime.h"
 
+#include <ctime>
+
 namespace talvex::text {
 namespace {
 
@@ -46,6 +48,14 @@ bool valid_date(CivilDate d) {
 
 int32_t time_value(int hours, int minutes, int seconds, int hundredths) {
   return ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths + 1;
+}
+
+std::string utc_now(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char s[64];
+  return std::string(s, std::strftime(s, sizeof s, format, &tm));
 }
 
 }  // namespace talvex::text

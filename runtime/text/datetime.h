@@ -4,6 +4,7 @@
 // 23:59:59.99, 0 is no time. Their pictures (shown and typed forms) are in picture.h.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace talvex::text {
 
@@ -23,5 +24,8 @@ bool valid_date(CivilDate d);
 
 // Time value of a clock time; hundredths default to 0.
 int32_t time_value(int hours, int minutes, int seconds = 0, int hundredths = 0);
+
+// The clock's time now in UTC, formatted by strftime's format (at most 63 characters out).
+std::string utc_now(const char* format);
 
 }  // namespace talvex::text

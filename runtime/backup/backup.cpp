@@ -1,0 +1,180 @@
+#include "runtime/backup/backup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <regex>
+
+#include "runtime/backup/connection.h"
+#include "runtime/text/datetime.h"
+
+namespace talvex::backup {
+namespace fs = std::filesystem;
+namespace {
+
+// Pages copied by each step of the backup API: 4 MiB at the files' page size, so that a
+// progress is made in pieces rather than in one long call.
+constexpr int kStepPages = 1024;
+constexpr int kMostSameSecond = 1000;
+constexpr const char* kPartialPrefix = ".partial-";
+
+const std::regex& backup_pattern() {
+  static const std::regex pattern(R"(\d{4}-\d\d-\d\dT\d\d-\d\d-\d\dZ(-([2-9]|[1-9]\d+))?)");
+  return pattern;
+}
+
+// A backup's name in time order: its time, then the number after it (none is 1).
+std::pair<std::string, long> order_of(const std::string& name) {
+  size_t z = name.find('Z');
+  return {name.substr(0, z), z + 1 < name.size() ? std::stol(name.substr(z + 2)) : 1};
+}
+
+// Whether a folder holds only what a backup puts in it: data files (and, in one cut short, the
+// journal of the copy being written).
+bool holds_only_copies(const fs::path& folder) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    std::string name = e.path().filename().string();
+    if (!e.is_regular_file(ec) || name.find(".DAT") == std::string::npos) return false;
+  }
+  return !ec;
+}
+
+// The process id in the name of a temporary folder, or 0.
+pid_t partial_owner(const std::string& name) {
+  size_t dash = name.rfind('-');
+  if (!name.starts_with(kPartialPrefix) || dash == std::string::npos) return 0;
+  try {
+    return static_cast<pid_t>(std::stol(name.substr(dash + 1)));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// Copies one file with the backup API into to, in steps; empty, or why not (in_use set when the
+// file is held by another connection).
+std::string copy_file(const fs::path& from, const fs::path& to, bool& in_use) {
+  Connection src, dst;
+  int rc = open_exclusive(from, src);
+  if (rc == SQLITE_OK) rc = open_exclusive(to, dst, true);
+  if (rc != SQLITE_OK) {
+    in_use = is_busy(rc);
+    return sqlite_reason(src.db ? (dst.db ? dst.db : src.db) : nullptr, rc);
+  }
+  sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", src.db, "main");
+  if (!b) return sqlite3_errmsg(dst.db);
+  do rc = sqlite3_backup_step(b, kStepPages);
+  while (rc == SQLITE_OK);
+  sqlite3_backup_finish(b);
+  if (rc != SQLITE_DONE) {
+    in_use = is_busy(rc);
+    // A failure to read is the station file's, a failure to write the copy's.
+    int src_rc = sqlite3_errcode(src.db);
+    return sqlite_reason(src_rc != SQLITE_OK && src_rc != SQLITE_DONE ? src.db : dst.db, rc);
+  }
+  dst.close();
+  return {};
+}
+
+}  // namespace
+
+std::string backup_time_name() { return text::utc_now("%Y-%m-%dT%H-%M-%SZ"); }
+
+bool is_backup_name(std::string_view name) {
+  return std::regex_match(name.begin(), name.end(), backup_pattern());
+}
+
+BackupResult make_backup(const fs::path& dbdata, const std::vector<std::string>& names, const fs::path& parent,
+                         const StepHook& step) {
+  auto say = [&step](std::string_view what) {
+    if (step) step(what);
+  };
+  BackupResult r;
+  std::error_code ec;
+  const bool made_parent = !fs::exists(parent, ec);
+  fs::create_directories(parent, ec);
+  if (ec) {
+    r.error = parent.string() + ": " + ec.message();
+    return r;
+  }
+  const std::string name = backup_time_name();
+  const fs::path partial = parent / (kPartialPrefix + name + "-" + std::to_string(::getpid()));
+  fs::create_directory(partial, ec);
+  if (ec) {
+    r.error = partial.string() + ": " + ec.message();
+    return r;
+  }
+  auto fail = [&](Outcome outcome, std::string why) {
+    std::error_code ignored;
+    fs::remove_all(partial, ignored);
+    if (made_parent) fs::remove(parent, ignored);  // only when empty
+    r.outcome = outcome;
+    r.error = std::move(why);
+    return r;
+  };
+  for (const std::string& file : names) {
+    const fs::path from = dbdata / file, to = partial / file;
+    if (!fs::exists(from, ec)) return fail(Outcome::FAILED, from.string() + " does not exist");
+    bool in_use = false;
+    if (std::string why = copy_file(from, to, in_use); !why.empty())
+      return fail(in_use ? Outcome::IN_USE : Outcome::FAILED, (in_use ? from : to).string() + ": " + why);
+    say("copied " + file);
+    if (std::string why = check_copy(to, INT32_MAX); !why.empty())
+      return fail(Outcome::FAILED, to.string() + ": " + why);
+    if (int err = sync_path(to)) return fail(Outcome::FAILED, to.string() + ": " + errno_text(err));
+    say("checked " + file);
+  }
+  if (int err = sync_path(partial)) return fail(Outcome::FAILED, partial.string() + ": " + errno_text(err));
+  say("synced");
+  for (int n = 1; n <= kMostSameSecond; ++n) {
+    fs::path final_name = parent / (n == 1 ? name : name + "-" + std::to_string(n));
+    int err = rename_no_replace(partial, final_name);
+    if (err == EEXIST || err == ENOTEMPTY) continue;
+    if (err) return fail(Outcome::FAILED, final_name.string() + ": " + errno_text(err));
+    say("renamed");
+    if (int sync_err = sync_path(parent)) {
+      // Named already: the backup is whole, though its name may not survive a power cut yet.
+      r.error = parent.string() + ": " + errno_text(sync_err);
+    }
+    r.outcome = Outcome::DONE;
+    r.folder = final_name;
+    return r;
+  }
+  return fail(Outcome::FAILED, parent.string() + ": too many backups in one second");
+}
+
+PruneResult prune_backups(const fs::path& parent, int keep) {
+  PruneResult r;
+  std::vector<std::string> finished;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(parent, ec)) {
+    std::string name = e.path().filename().string();
+    if (!e.is_directory(ec) || e.is_symlink(ec)) continue;
+    if (is_backup_name(name)) {
+      finished.push_back(name);
+    } else if (pid_t owner = partial_owner(name); owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH &&
+                                                  holds_only_copies(e.path())) {
+      fs::remove_all(e.path(), ec);  // the leftover of a backup cut short
+    }
+  }
+  if (static_cast<int>(finished.size()) <= keep) return r;
+  std::sort(finished.begin(), finished.end(),
+            [](const std::string& a, const std::string& b) { return order_of(a) < order_of(b); });
+  finished.resize(finished.size() - static_cast<size_t>(keep));
+  for (const std::string& name : finished) {
+    fs::path folder = parent / name;
+    if (!holds_only_copies(folder)) continue;
+    fs::remove_all(folder, ec);
+    if (ec) {
+      if (r.error.empty()) r.error = folder.string() + ": " + ec.message();
+      continue;
+    }
+    r.removed.push_back(folder);
+  }
+  return r;
+}
+
+}  // namespace talvex::backup
