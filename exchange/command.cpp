@@ -238,9 +238,9 @@ std::filesystem::path backup_parent(const std::optional<std::string>& dir, const
 }
 
 // A backup of the station's files made now under parent.
-backup::BackupResult backup_now(const std::filesystem::path& parent) {
+backup::BackupResult backup_now(const std::filesystem::path& parent, backup::Check checked = backup::Check::whole) {
   StationFiles s = station_files();
-  return backup::make_backup(s.dbdata, s.names, parent);
+  return backup::make_backup(s.dbdata, s.names, parent, {}, checked);
 }
 
 std::string backed_up_line(const backup::BackupResult& r) {
@@ -321,7 +321,7 @@ bool settle_restore() {
 void backup_at_exit(const config::StationConfig& config) {
   if (config.backups_kept() == 0) return;
   const std::filesystem::path parent = backup_parent({}, config);
-  backup::BackupResult r = backup_now(parent);
+  backup::BackupResult r = backup_now(parent, backup::Check::identity);
   if (r.outcome != backup::Outcome::DONE) {
     std::fprintf(stderr, "talvex: no backup was made at exit: %s\n", r.error.c_str());
     return;

@@ -88,7 +88,7 @@ bool is_backup_name(std::string_view name) {
 }
 
 BackupResult make_backup(const fs::path& dbdata, const std::vector<std::string>& names, const fs::path& parent,
-                         const StepHook& step) {
+                         const StepHook& step, Check checked) {
   auto say = [&step](std::string_view what) {
     if (step) step(what);
   };
@@ -122,7 +122,7 @@ BackupResult make_backup(const fs::path& dbdata, const std::vector<std::string>&
     if (std::string why = copy_file(from, to, in_use); !why.empty())
       return fail(in_use ? Outcome::IN_USE : Outcome::FAILED, (in_use ? from : to).string() + ": " + why);
     say("copied " + file);
-    if (std::string why = check_copy(to, INT32_MAX); !why.empty())
+    if (std::string why = check_copy(to, INT32_MAX, checked == Check::whole); !why.empty())
       return fail(Outcome::FAILED, to.string() + ": " + why);
     if (int err = sync_path(to)) return fail(Outcome::FAILED, to.string() + ": " + errno_text(err));
     say("checked " + file);

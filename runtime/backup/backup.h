@@ -29,9 +29,12 @@ struct BackupResult {
 };
 
 // Copies the files names (VERSION.DAT, ...) of dbdata into a new backup under parent, which is
-// created when missing. The station's files are only read, each under its exclusive lock.
+// created when missing. The station's files are only read, each under its exclusive lock. Each
+// copy is checked with integrity_check unless checked is Check::identity (the backup at exit,
+// which must not hold the exit longer than the copy: a restore checks every copy in full).
+enum class Check { whole, identity };
 BackupResult make_backup(const std::filesystem::path& dbdata, const std::vector<std::string>& names,
-                         const std::filesystem::path& parent, const StepHook& step = {});
+                         const std::filesystem::path& parent, const StepHook& step = {}, Check checked = Check::whole);
 
 // Whether name is that of a finished backup.
 bool is_backup_name(std::string_view name);

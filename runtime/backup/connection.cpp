@@ -66,7 +66,7 @@ std::string sqlite_reason(sqlite3* db, int rc) {
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
-std::string check_copy(const std::filesystem::path& file, int max_version) {
+std::string check_copy(const std::filesystem::path& file, int max_version, bool whole) {
   Connection c;
   int rc = open_exclusive(file, c);
   if (rc != SQLITE_OK) return sqlite_reason(c.db, rc);
@@ -78,6 +78,7 @@ std::string check_copy(const std::filesystem::path& file, int max_version) {
   if (std::stoll(version) > max_version)
     return "made by a newer version of TALVEX (storage version " + version + ", this one reads up to " +
            std::to_string(max_version) + ")";
+  if (!whole) return {};
   std::string verdict = first_value(c.db, "PRAGMA integrity_check", rc);
   if (rc != SQLITE_OK) return sqlite_reason(c.db, rc);
   if (verdict != "ok") return "the file is damaged (integrity check: " + verdict + ")";

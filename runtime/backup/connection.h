@@ -34,8 +34,8 @@ bool is_busy(int rc);
 std::string sqlite_reason(sqlite3* db, int rc);
 
 // Checks a copy: a data file of the program (application id), of a storage version not above
-// max_version, and integrity_check ok. Empty when it passes, else why not.
-std::string check_copy(const std::filesystem::path& file, int max_version);
+// max_version, and (when whole) integrity_check ok. Empty when it passes, else why not.
+std::string check_copy(const std::filesystem::path& file, int max_version, bool whole = true);
 
 // fsync of a file or directory; the errno of the failure, or 0.
 int sync_path(const std::filesystem::path& path);

@@ -239,6 +239,24 @@ TEST_F(Backups, RestoreRefusesWhatIsNoWholeSoundBackupAndChangesNothing) {
   EXPECT_EQ(restore(partial).outcome, Outcome::REFUSED);
 }
 
+// A station file that is damaged: the checked backup refuses it; the backup at exit, which
+// checks only what each copy is, keeps it all the same, and a restore of that refuses it.
+TEST_F(Backups, ADamagedFileFailsTheCheckedBackupAndTheRestoreOfAnUncheckedOne) {
+  {
+    std::fstream out(station.dbdata() / "LOGBOOK.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(4096 + 100);
+    out << std::string(3000, '\x5a');
+  }
+  BackupResult checked = backup();
+  EXPECT_EQ(checked.outcome, Outcome::FAILED);
+  EXPECT_NE(checked.error.find("damaged"), std::string::npos) << checked.error;
+  BackupResult at_exit = make_backup(station.dbdata(), names, parent, {}, Check::identity);
+  ASSERT_EQ(at_exit.outcome, Outcome::DONE) << at_exit.error;
+  RestoreResult r = restore(at_exit.folder);
+  EXPECT_EQ(r.outcome, Outcome::REFUSED);
+  EXPECT_NE(r.error.find("damaged"), std::string::npos) << r.error;
+}
+
 TEST_F(Backups, RestoreKilledAtAnyStepIsFinishedOrUndoneWholeAtTheNextStart) {
   BackupResult b = backup();
   ASSERT_EQ(b.outcome, Outcome::DONE) << b.error;
