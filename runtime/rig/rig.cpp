@@ -4,6 +4,7 @@
 // shows as EPIPE on the socket instead of a SIGPIPE that would end the program.
 #include "runtime/rig/rig.h"
 
+#include <dlfcn.h>
 #include <hamlib/rig.h>
 #include <pthread.h>
 
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <type_traits>
 #include <utility>
 
 namespace talvex::rig {
@@ -34,6 +36,61 @@ constexpr ModeName kModes[] = {
 
 constexpr int64_t kHighestHz = 99'999'499;  // rounds to 99.999 MHz, the most DECIMAL(2.3) holds
 
+// Hamlib, loaded when the first rig is made, so that a station without a rig starts without it
+// and the libraries it brings (USB, udev, INDI). Its functions; missing says why it could not be
+// loaded, empty when it was.
+struct Hamlib {
+  decltype(&::rig_cleanup) rig_cleanup = nullptr;
+  decltype(&::rig_close) rig_close = nullptr;
+  decltype(&::rig_get_freq) rig_get_freq = nullptr;
+  decltype(&::rig_get_mode) rig_get_mode = nullptr;
+  decltype(&::rig_init) rig_init = nullptr;
+  decltype(&::rig_open) rig_open = nullptr;
+  decltype(&::rig_set_cache_timeout_ms) rig_set_cache_timeout_ms = nullptr;
+  decltype(&::rig_set_conf) rig_set_conf = nullptr;
+  decltype(&::rig_set_debug) rig_set_debug = nullptr;
+  decltype(&::rig_set_debug_callback) rig_set_debug_callback = nullptr;
+  decltype(&::rig_set_freq) rig_set_freq = nullptr;
+  decltype(&::rig_strrmode) rig_strrmode = nullptr;
+  decltype(&::rig_token_lookup) rig_token_lookup = nullptr;
+  decltype(&::rigerror) rigerror = nullptr;
+  std::string missing;
+};
+
+constexpr const char* kHamlibLibrary = "libhamlib.so.4";
+
+const Hamlib& hamlib() {
+  static const Hamlib loaded = [] {
+    Hamlib h;
+    void* library = ::dlopen(kHamlibLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* why = ::dlerror();
+      h.missing = std::string("Hamlib could not be loaded: ") + (why ? why : kHamlibLibrary);
+      return h;
+    }
+    auto find = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+      if (!function && h.missing.empty()) h.missing = std::string("Hamlib has no ") + name;
+    };
+    find(h.rig_cleanup, "rig_cleanup");
+    find(h.rig_close, "rig_close");
+    find(h.rig_get_freq, "rig_get_freq");
+    find(h.rig_get_mode, "rig_get_mode");
+    find(h.rig_init, "rig_init");
+    find(h.rig_open, "rig_open");
+    find(h.rig_set_cache_timeout_ms, "rig_set_cache_timeout_ms");
+    find(h.rig_set_conf, "rig_set_conf");
+    find(h.rig_set_debug, "rig_set_debug");
+    find(h.rig_set_debug_callback, "rig_set_debug_callback");
+    find(h.rig_set_freq, "rig_set_freq");
+    find(h.rig_strrmode, "rig_strrmode");
+    find(h.rig_token_lookup, "rig_token_lookup");
+    find(h.rigerror, "rigerror");
+    return h;
+  }();
+  return loaded;
+}
+
 // Hamlib's own messages would write over the screen.
 int quiet(enum rig_debug_level_e, rig_ptr_t, const char*, va_list) { return 0; }
 
@@ -44,7 +101,8 @@ void block_signals() {
 }
 
 std::string error_text(int code) {
-  const char* text = rigerror(code);
+  if (!hamlib().missing.empty()) return hamlib().missing;
+  const char* text = hamlib().rigerror(code);
   std::string s = text ? text : "error";
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   return s;
@@ -54,7 +112,11 @@ std::string error_text(int code) {
 class Handle {
  public:
   explicit Handle(const RigSettings& s) {
-    rig_ = rig_init(static_cast<rig_model_t>(s.model));
+    if (!hamlib().missing.empty()) {
+      fault_ = hamlib().missing;
+      return;
+    }
+    rig_ = hamlib().rig_init(static_cast<rig_model_t>(s.model));
     if (!rig_) {
       fault_ = "unknown rig model " + std::to_string(s.model);
       return;
@@ -64,14 +126,14 @@ class Handle {
     if (!s.port.empty()) set("rig_pathname", s.port);
     if (s.speed) set("serial_speed", std::to_string(*s.speed));
     // Hamlib keeps a frequency it read for half a second; each poll asks the rig itself.
-    rig_set_cache_timeout_ms(rig_, HAMLIB_CACHE_ALL, 0);
-    if (int rc = rig_open(rig_); rc != RIG_OK) fault_ = error_text(rc);
+    hamlib().rig_set_cache_timeout_ms(rig_, HAMLIB_CACHE_ALL, 0);
+    if (int rc = hamlib().rig_open(rig_); rc != RIG_OK) fault_ = error_text(rc);
     else open_ = true;
   }
   ~Handle() {
     if (!rig_) return;
-    if (open_) rig_close(rig_);
-    rig_cleanup(rig_);
+    if (open_) hamlib().rig_close(rig_);
+    hamlib().rig_cleanup(rig_);
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -84,29 +146,29 @@ class Handle {
     freq_t hz = 0;
     rmode_t mode = RIG_MODE_NONE;
     pbwidth_t width = 0;
-    int rc = rig_get_freq(rig_, RIG_VFO_CURR, &hz);
-    if (rc == RIG_OK) rc = rig_get_mode(rig_, RIG_VFO_CURR, &mode, &width);
+    int rc = hamlib().rig_get_freq(rig_, RIG_VFO_CURR, &hz);
+    if (rc == RIG_OK) rc = hamlib().rig_get_mode(rig_, RIG_VFO_CURR, &mode, &width);
     if (rc != RIG_OK) {
       r.fault = error_text(rc);
       return false;
     }
     r.hz = std::llround(hz);
-    const char* name = rig_strrmode(mode);
+    const char* name = hamlib().rig_strrmode(mode);
     r.mode = std::string(logbook_mode(name ? name : ""));
     r.frequency = logbook_frequency(r.hz, &r.refused);
     r.fault.clear();
     return true;
   }
   bool tune(int64_t hz, std::string& fault) {
-    int rc = rig_set_freq(rig_, RIG_VFO_CURR, static_cast<freq_t>(hz));
+    int rc = hamlib().rig_set_freq(rig_, RIG_VFO_CURR, static_cast<freq_t>(hz));
     if (rc != RIG_OK) fault = error_text(rc);
     return rc == RIG_OK;
   }
 
  private:
   void set(const char* name, const std::string& value) {
-    token_t token = rig_token_lookup(rig_, name);
-    if (token != RIG_CONF_END) rig_set_conf(rig_, token, value.c_str());
+    token_t token = hamlib().rig_token_lookup(rig_, name);
+    if (token != RIG_CONF_END) hamlib().rig_set_conf(rig_, token, value.c_str());
   }
   RIG* rig_ = nullptr;
   bool open_ = false;
@@ -140,8 +202,9 @@ int32_t logbook_frequency(int64_t hz, std::string* refused) {
 Rig::Rig(RigSettings settings) : settings_(std::move(settings)) {
   static std::once_flag quieted;
   std::call_once(quieted, [] {
-    rig_set_debug(RIG_DEBUG_NONE);
-    rig_set_debug_callback(quiet, nullptr);
+    if (!hamlib().missing.empty()) return;
+    hamlib().rig_set_debug(RIG_DEBUG_NONE);
+    hamlib().rig_set_debug_callback(quiet, nullptr);
   });
   worker_ = std::thread([this] { work(); });
 }
