@@ -15,10 +15,12 @@
 #include "data/program.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "exchange/mapping.h"
 #include "runtime/os/io.h"
 #include "runtime/os/output_file.h"
 #include "runtime/text/picture.h"
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::exchange {
 namespace {
@@ -144,6 +146,12 @@ int export_command(std::span<const char* const> args) {
       std::optional<int32_t> d = date_argument(args[++i]);
       if (!d) return usage_error(std::string(a) + ": " + args[i] + " is no yyyy/mm/dd date");
       (a == "--from" ? options.from : options.to) = *d;
+    } else if (a == "--dig-mode") {
+      if (i + 1 == args.size()) return usage_error("--dig-mode needs a mode");
+      std::string mode = text::upper(args[++i]);
+      if (!digital_mode(mode)) return usage_error("--dig-mode: " + std::string(args[i]) + " is no digital mode of ADIF");
+      if (!options.dig_mode.empty()) return usage_error("--dig-mode is given twice");
+      options.dig_mode = mode;
     } else if (a.starts_with("--") || !file.empty()) {
       return usage_error("export-adif: unexpected " + std::string(a));
     } else {
@@ -185,6 +193,8 @@ int export_command(std::span<const char* const> args) {
   std::printf("Exported %zu contacts to %s.\n", r.exported, file.c_str());
   if (r.without_date)
     std::printf("Without a date (no QSO_DATE, which ADIF wants): %zu contacts.\n", r.without_date);
+  if (r.without_mode)
+    std::printf("DIG without a mode (no MODE; --dig-mode names one): %zu contacts.\n", r.without_mode);
   return 0;
 }
 

@@ -12,13 +12,15 @@ namespace talvex::exchange {
 
 // The commands' lines of the program's usage text.
 inline constexpr const char* kCommandUsage =
-    "       talvex export-adif FILE [--from yyyy/mm/dd] [--to yyyy/mm/dd]\n"
+    "       talvex export-adif FILE [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--dig-mode MODE]\n"
     "       talvex import-adif FILE [--dry-run]\n"
     "       talvex [--server CONNINFO]  (the commands take --server too)\n";
 inline constexpr const char* kCommandHelp =
     "Commands (run in the station directory while the screens are not):\n"
     "  export-adif FILE  every contact, or those of the dates given, in QSO-number order, as\n"
-    "                    ADIF 3.1.6; a FILE ending in .adx is written as ADX, - is standard output\n"
+    "                    ADIF 3.1.6; a FILE ending in .adx is written as ADX, - is standard output;\n"
+    "                    --dig-mode names ADIF's MODE (RTTY, FT8, ...) for the DIG contacts\n"
+    "                    logged here, which are otherwise written without one\n"
     "  import-adif FILE  an ADI or ADX file into the logbook, - for standard input; --dry-run\n"
     "                    checks and counts everything and writes nothing\n"
     "Exit status: 0 done, 1 not done (the reason on standard error, nothing changed),\n"

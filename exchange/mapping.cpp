@@ -151,6 +151,10 @@ constexpr std::array<std::string_view, 43> kDigitalModes = {
     "OLIVIA", "OPERA", "PAC",  "PAX",      "PKT",          "PSK",    "PSK2K",   "Q15",    "QRA64",  "ROS",   "RTTY",
     "RTTYM",  "T10",   "THOR", "THRB",     "TOR",          "V4",     "VOI",     "WINMOR", "WSPR",   "FT4"};
 
+bool is_digital(std::string_view mode) {
+  return std::find(kDigitalModes.begin(), kDigitalModes.end(), mode) != kDigitalModes.end();
+}
+
 std::string mode_out(const Contact& c) {
   std::string m = stored_text(c.log.MODE);
   if (m == "AM" || m == "FM" || m == "CW") return m;
@@ -170,7 +174,7 @@ void settle_mode(Draft& d) {
   std::string mode = d.app_mode == "DIG" ? "DIG" : d.mode;
   if (mode == "SSB")
     mode = d.submode == "USB" || d.submode == "LSB" ? d.submode : d.log.FREQUENCY < 10'000 ? "LSB" : "USB";
-  else if (std::find(kDigitalModes.begin(), kDigitalModes.end(), mode) != kDigitalModes.end()) mode = "DIG";
+  else if (is_digital(mode)) mode = "DIG";
   bool known =
       mode.empty() || mode == "AM" || mode == "FM" || mode == "CW" || mode == "USB" || mode == "LSB" || mode == "DIG";
   if (!known) {
@@ -482,6 +486,8 @@ void settle(Draft& d) {
 // without its trailing blanks.
 std::string stored_text(std::string_view member) { return std::string(text::clip(member)); }
 
+bool digital_mode(std::string_view mode) { return is_digital(mode); }
+
 std::vector<OutField> export_fields(const Contact& c) {
   std::vector<OutField> out;
   out.reserve(std::size(kRows));
@@ -501,6 +507,9 @@ std::vector<OutField> export_fields(const Contact& c) {
       if (other[i].value == v) v = came ? other[i + 1].value : "";
       break;
     }
+    // A DIG contact that kept no exact mode: the one the export was told, if any. After the
+    // originals, so that the value kept beside a mode that came stays the member's own.
+    if (v.empty() && row.write == mode_out && stored_text(c.log.MODE) == "DIG") v = c.dig_mode;
     if (!v.empty()) out.push_back({std::string(row.name), std::move(v), row.type, row.intl, row.app});
   }
   for (size_t i = 0; i < other.size(); ++i)

@@ -19,7 +19,11 @@ struct Contact {
   const data::CountryRecord* country = nullptr;      // of LOG:COU_ID; nullptr when none
   const data::EquipmentRecord* equipment = nullptr;  // of LOG:EQU_ID; nullptr when none
   std::string channel;                               // "19A" of LOG:FREQUENCY; "" when none
+  std::string dig_mode;  // the MODE a DIG contact without its exact mode is written with; "" none
 };
+
+// Whether mode (in capitals) is one of ADIF's modes that carry data, which the logbook holds as DIG.
+bool digital_mode(std::string_view mode);
 
 // The fields of a contact, in the order they are written.
 std::vector<OutField> export_fields(const Contact& c);

@@ -41,6 +41,10 @@ TEST(Commands, RefuseUsageErrorsWithStatus2) {
       {"export-adif", "a.adi", "--to", "2026/02/30"},
       {"export-adif", "a.adi", "--from", "2026/03/01", "--to", "2026/02/01"},
       {"export-adif", "a.adi", "--dry-run"},
+      {"export-adif", "a.adi", "--dig-mode"},
+      {"export-adif", "a.adi", "--dig-mode", "SSB"},
+      {"export-adif", "a.adi", "--dig-mode", "rtty", "--dig-mode", "FT8"},
+      {"import-adif", "a.adi", "--dig-mode", "RTTY"},
       {"import-adif", "a.adi", "--from", "2026/01/01"},
       {"import-adif", "--verbose", "a.adi"},
       {"export-adif", "a.adi", "--server"},
@@ -56,7 +60,8 @@ TEST(Commands, RefuseUsageErrorsWithStatus2) {
   EXPECT_TRUE(std::filesystem::is_empty(station.dbdata()));  // no file created for a usage error
   CommandRun help = talvex.run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* line : {"talvex import-adif FILE [--dry-run]", "  export-adif FILE", "Exit status: 0 done"})
+  for (const char* line : {"talvex import-adif FILE [--dry-run]", "[--dig-mode MODE]", "  export-adif FILE", "--dig-mode names",
+                           "Exit status: 0 done"})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }
 

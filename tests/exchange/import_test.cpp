@@ -24,7 +24,7 @@ using testing::Station;
 
 std::string exported(data::DataFiles& files, Format format, int32_t from = 0, int32_t to = 0) {
   std::string out;
-  ExportOptions options{format, from, to, "20261222 101500", {}};
+  ExportOptions options{format, from, to, "20261222 101500", {}, {}};
   ExportResult r = export_adif(files, options, [&out](std::string_view b) {
     out += b;
     return true;
@@ -202,6 +202,42 @@ TEST(Export, CountsTheContactsWrittenWithoutADate) {
   ExportResult r = export_adif(s.files, {}, [](std::string_view) { return true; });
   EXPECT_EQ(r.exported, 2u);
   EXPECT_EQ(r.without_date, 1u);
+}
+
+// Another program's digital modes come back exactly; a DIG contact of the logbook's own has no
+// exact mode, so it is written with the one --dig-mode names, else with none and counted.
+TEST(Export, DigitalModesComeBackExactAndOwnDigTakesTheNamedMode) {
+  Station s;
+  const std::string file = fixture_file("digital_modes.adi");
+  ASSERT_EQ(import_adif(s.files, file).error, "");
+  data::LogFile& log = s.blank_contact();
+  log.QSO_ID = 4;
+  log.CALLSIGN = "LA1ABC";
+  log.MODE = "DIG";
+  log.add();
+  struct Case {
+    std::string dig_mode;
+    const char* own_mode;
+    size_t without_mode;
+  };
+  for (const Case& c : {Case{"", "", 1}, Case{"RTTY", "RTTY", 0}}) {
+    std::string out;
+    ExportOptions options;
+    options.dig_mode = c.dig_mode;
+    ExportResult r = export_adif(s.files, options, [&out](std::string_view b) {
+      out += b;
+      return true;
+    });
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.without_mode, c.without_mode) << c.dig_mode;
+    auto came = fields_by_name(file), back = fields_by_name(out);
+    ASSERT_EQ(back.size(), 4u);
+    for (size_t i = 0; i < came.size(); ++i)
+      for (const char* name : {"MODE", "SUBMODE"})
+        EXPECT_EQ(back[i][name], came[i][name]) << c.dig_mode << " record " << i + 1 << ": " << name;
+    EXPECT_EQ(back[3]["MODE"], c.own_mode) << c.dig_mode;
+    EXPECT_EQ(back[3]["APP_TALVEX_MODE"], "DIG");
+  }
 }
 
 TEST(Export, WritesTheDateRangeInQsoNumberOrder) {
