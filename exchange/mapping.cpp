@@ -231,26 +231,37 @@ void add_line(std::string& out, std::string_view line) {
   out += line;
 }
 
-// The whole mailing address, as ADIF's ADDRESS holds it: street, postcode and city, province,
-// country.
+// The whole mailing address, as ADIF's ADDRESS holds it: the name, street, postcode and city,
+// province, country. Only for a contact with a street: the city and country alone are in QTH and
+// COUNTRY, and an address made of them would be one the contact never had.
 std::string address_out(const Contact& c) {
-  std::string out, town = stored_text(c.log.POSTAL_CODE);
+  std::string out, town = stored_text(c.log.POSTAL_CODE), street = stored_text(c.log.ADDRESS);
+  if (street.empty()) return out;
   std::string city = stored_text(c.log.POSTAL_NAME);
   if (!town.empty() && !city.empty()) town += ' ';
   town += city;
-  add_line(out, stored_text(c.log.ADDRESS));
+  add_line(out, stored_text(c.log.OPERATOR));
+  add_line(out, street);
   add_line(out, town);
   add_line(out, stored_text(c.log.PROVINCE));
   if (c.country) add_line(out, stored_text(c.country->COUNTRY));
   return out;
 }
 
-// An address from another program: its first line is the street. A record of this program's own
-// (it always holds application fields) without the street has none.
+// An address from another program: its first line is the street, unless it is the name of the
+// station worked (letter case aside), which ADIF puts first; then the next. A record of this
+// program's own (it always holds application fields) without the street has none.
 void settle_address(Draft& d) {
   if (!d.street && !d.from_talvex && !d.address.empty()) {
     std::string_view a = d.address;
-    take_text(d, d.log.ADDRESS, "ADDRESS", a.substr(0, a.find_first_of("\r\n")));
+    std::string_view first = a.substr(0, a.find_first_of("\r\n"));
+    std::string name = stored_text(d.log.OPERATOR);
+    if (!name.empty() && text::upper(text::trim(first)) == text::upper(name)) {
+      a.remove_prefix(first.size());
+      a.remove_prefix(std::min(a.find_first_not_of("\r\n"), a.size()));
+      first = a.substr(0, a.find_first_of("\r\n"));
+    }
+    take_text(d, d.log.ADDRESS, "ADDRESS", first);
   }
   if (!d.province && !d.state.empty()) take_text(d, d.log.PROVINCE, "STATE", d.state);
 }

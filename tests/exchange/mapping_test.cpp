@@ -106,6 +106,22 @@ TEST(ExportMapping, WritesEachFieldAsAdifHasIt) {
         {"APP_TALVEX_PROVINCE", "Oslo fylke"},
         {"APP_TALVEX_DIVISION", "1"}},
        {"STATE"}},
+      {"no street: no address made of the city, the province and the country",
+       [&](Contact& c) {
+         c.log.POSTAL_CODE = "0155";
+         c.log.POSTAL_NAME = "Oslo";
+         c.log.PROVINCE = "Oslo fylke";
+         c.country = &norway;
+       },
+       {{"QTH", "Oslo"}, {"COUNTRY", "Norway"}, {"APP_TALVEX_PROVINCE", "Oslo fylke"}},
+       {"ADDRESS", "APP_TALVEX_STREET"}},
+      {"the name on the address's first line",
+       [&](Contact& c) {
+         c.log.OPERATOR = "Kari";
+         c.log.ADDRESS = "Storgata 1";
+         c.log.POSTAL_NAME = "Oslo";
+       },
+       {{"ADDRESS", "Kari\r\nStorgata 1\r\nOslo"}, {"NAME", "Kari"}}},
       {"the equipment",
        [&](Contact& c) {
          c.log.EQU_ID = 3;
@@ -259,6 +275,9 @@ TEST(ImportMapping, TakesEachFieldBack) {
       {"another program's address and state",
        {{"ADDRESS", "12 Main St\nSpringfield"}, {"STATE", "IL"}},
        {{"ADDRESS", "12 Main St"}, {"PROVINCE", "IL"}, {"POSTAL_CODE", ""}}},
+      {"another program's address that begins with the name",
+       {{"NAME", "Kari Nordmann"}, {"ADDRESS", "kari nordmann\r\nStorgata 1\r\n0155 Oslo"}},
+       {{"ADDRESS", "Storgata 1"}, {"OPERATOR", "Kari Nordmann"}}},
       {"Yes and No fields", {{"APP_TALVEX_QSB", "Y"}, {"APP_TALVEX_QRM", "n"}}, {{"QSB", "Yes"}, {"QRM", "No"}}},
       {"the notes as memo lines",
        {{"NOTES", "one\r\ntwo\n" + long_line}},
