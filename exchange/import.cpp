@@ -2,6 +2,7 @@
 // that turns out not to be ADIF leaves the logbook as it was; a dry run rolls it back.
 #include "exchange/import.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <unordered_set>
@@ -110,18 +111,27 @@ class Countries {
   explicit Countries(data::DataFiles& f) : f_(f) {}
 
   // The contact's country: exactly the one of this name and division when the record names
-  // both (an export of this program's own), else the first of the division the callsign begins
-  // with, as the entry form finds it, else the first of the name; 0 when there is none.
-  int16_t of(const Draft& d) {
+  // both (an export of this program's own); else the one COUNTRY names, of the callsign's
+  // division where the name has one there, else the first of the name, against_callsign set
+  // when the callsign gives a country; else the first of the division the callsign begins with,
+  // as the entry form finds it; 0 when there is none.
+  int16_t of(const Draft& d, bool& against_callsign) {
+    against_callsign = false;
     if (!d.country.empty() && d.division >= 0)
-      if (int16_t id = remembered(by_name_division_, key_text(d.country) + "/" + std::to_string(d.division),
-                                  [&] { return by_name_and_division(d.country, d.division); }))
+      if (int16_t id = of_name_and_division(d.country, d.division)) return id;
+    const int64_t number = logbook::leading_number(d.log.CALLSIGN);
+    auto by_callsign_number = [&] {
+      return remembered(by_number_, std::to_string(number), [&] { return by_callsign(d.log.CALLSIGN); });
+    };
+    if (!d.country.empty()) {
+      if (number > 0 && number <= std::numeric_limits<int16_t>::max())
+        if (int16_t id = of_name_and_division(d.country, static_cast<int32_t>(number))) return id;
+      if (int16_t id = remembered(by_name_, key_text(d.country), [&] { return by_name(d.country); })) {
+        against_callsign = by_callsign_number() != 0;
         return id;
-    if (int16_t id = remembered(by_number_, std::to_string(logbook::leading_number(d.log.CALLSIGN)),
-                                [&] { return by_callsign(d.log.CALLSIGN); }))
-      return id;
-    if (d.country.empty()) return 0;
-    return remembered(by_name_, key_text(d.country), [&] { return by_name(d.country); });
+      }
+    }
+    return by_callsign_number();
   }
 
  private:
@@ -130,6 +140,11 @@ class Countries {
     auto it = answers.find(question);
     if (it == answers.end()) it = answers.emplace(question, ask()).first;
     return it->second;
+  }
+
+  int16_t of_name_and_division(const std::string& name, int32_t division) {
+    return remembered(by_name_division_, key_text(name) + "/" + std::to_string(division),
+                      [&] { return by_name_and_division(name, division); });
   }
 
   int16_t by_callsign(const std::string& callsign) {
@@ -201,7 +216,8 @@ class Importer {
       case Duplicates::Seen::DUPLICATE: ++summary_.duplicates; return;
       case Duplicates::Seen::FAILED: return fail();
     }
-    d.log.COU_ID = countries_.of(d);
+    bool against_callsign = false;
+    d.log.COU_ID = countries_.of(d, against_callsign);
     if (d.log.COU_ID == 0 && !d.country.empty()) d.dropped.emplace_back("COUNTRY");
     bool equipment_found = settle_equipment(f_.EQU, d);
     keep_other_fields(d, as_exported(d.log, equipment_found));
@@ -216,6 +232,7 @@ class Importer {
       if (f_.LOG.error_code() != 0) return fail();
     }
     ++summary_.imported;
+    if (against_callsign) ++summary_.country_against_callsign;
     for (const std::string& n : d.dropped) count_field(summary_.dropped, n);
     for (const std::string& n : d.cut) count_field(summary_.cut, n);
   }
@@ -318,6 +335,8 @@ std::string summary_text(const ImportSummary& s, bool dry_run) {
   };
   by_name("Fields dropped:", s.dropped);
   by_name("Fields cut to fit:", s.cut);
+  if (s.country_against_callsign)
+    out += "COUNTRY named against the callsign's number: " + std::to_string(s.country_against_callsign) + "\n";
   return out;
 }
 

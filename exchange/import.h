@@ -33,6 +33,8 @@ struct ImportSummary {
   // the rest under kOtherFields.
   std::map<std::string, size_t> dropped;
   std::map<std::string, size_t> cut;
+  // Contacts given the country COUNTRY names where the callsign's number gives another.
+  size_t country_against_callsign = 0;
 };
 
 struct ImportResult {
@@ -49,9 +51,9 @@ struct ImportOptions {
 
 // Imports the file read from input into the open logbook of files. A contact already in the log,
 // the same callsign (as the callsign key compares them) on the same date and in the same minute,
-// is skipped. The country comes from the callsign's leading number as in the entry form, else
-// from COUNTRY when a country of that name exists; an export of this program's own names its
-// country exactly by name and division. The equipment set is taken when it exists.
+// is skipped. The country is the one COUNTRY names when the station has it (counted where the
+// callsign's leading number gives another), else the callsign's as in the entry form; an export
+// of this program's own names its country exactly by name and division. The equipment set is taken when it exists.
 ImportResult import_adif(data::DataFiles& files, Input& input, const ImportOptions& options = {});
 // The same over a file held whole in memory.
 inline ImportResult import_adif(data::DataFiles& files, std::string_view data, const ImportOptions& options = {}) {

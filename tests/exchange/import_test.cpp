@@ -340,7 +340,7 @@ TEST(Import, FindsTheCountryAndTheEquipment) {
   testing::add_references(s);
   ImportResult r =
       import_adif(s.files,
-                  "<CALL:7>26AT001<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:6>Norway<EOR>"  // the number first
+                  "<CALL:7>26AT001<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:6>Norway<EOR>"  // no such name: the number
                   "<CALL:5>AB1CD<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:5>norge<EOR>"     // else the name
                   "<CALL:5>EF2GH<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:7>Atlantis<EOR>"  // else none
                   "<CALL:5>IJ3KL<QSO_DATE:8>20260301<TIME_ON:4>1200<APP_TALVEX_EQUIPMENT:1>7<MY_RIG:5>Mobil<EOR>"
@@ -350,6 +350,27 @@ TEST(Import, FindsTheCountryAndTheEquipment) {
   for (auto& c : s.contacts()) got.push_back(c["COU_ID"] + "/" + c["EQU_ID"]);
   EXPECT_EQ(got, (std::vector<std::string>{"2/0", "3/0", "0/0", "0/7", "0/0"}));
   EXPECT_EQ(r.summary.dropped, (std::map<std::string, size_t>{{"COUNTRY", 1}, {"MY_RIG", 1}}));
+}
+
+// A COUNTRY the station has wins over the callsign's number, and is counted where the number
+// names another division; one of the number's division (Corse) agrees with it, and a name the
+// station has no country of leaves the callsign's.
+TEST(Import, ANamedCountryWinsOverTheCallsignsNumber) {
+  Station s;
+  s.country(1, "France", 14);
+  s.country(2, "Spain", 30);
+  s.country(3, "Corse", 14);
+  s.country(4, "Fiji", 0);
+  s.country(5, "United States", 3);
+  ImportResult r = import_adif(s.files, fixture_file("countries.adi"));
+  ASSERT_EQ(r.error, "");
+  std::vector<std::string> got;
+  for (auto& c : s.contacts()) got.push_back(c["COU_ID"]);
+  EXPECT_EQ(got, (std::vector<std::string>{"2", "3", "1", "1", "4", "2"}));
+  EXPECT_EQ(r.summary.country_against_callsign, 2u);
+  EXPECT_TRUE(r.summary.dropped.empty());  // Atlantis: the callsign's country, the name kept as it came
+  EXPECT_NE(summary_text(r.summary, false).find("\nCOUNTRY named against the callsign's number: 2\n"),
+            std::string::npos);
 }
 
 TEST(Import, AFullDiskLeavesTheLogbookAsItWas) {
