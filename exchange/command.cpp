@@ -207,6 +207,7 @@ int import_command(std::span<const char* const> args) {
     if (server_option(args, i, server, fault)) {
       if (!fault.empty()) return usage_error(fault);
     } else if (a == "--dry-run") options.dry_run = true;
+    else if (a == "--update") options.update = true;
     else if ((a.starts_with("--") && a != "-") || !file.empty())
       return usage_error("import-adif: unexpected " + std::string(a));
     else file = a;

@@ -13,7 +13,7 @@ namespace talvex::exchange {
 // The commands' lines of the program's usage text.
 inline constexpr const char* kCommandUsage =
     "       talvex export-adif FILE [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--dig-mode MODE]\n"
-    "       talvex import-adif FILE [--dry-run]\n"
+    "       talvex import-adif FILE [--dry-run] [--update]\n"
     "       talvex [--server CONNINFO]  (the commands take --server too)\n";
 inline constexpr const char* kCommandHelp =
     "Commands (run in the station directory while the screens are not):\n"
@@ -22,7 +22,9 @@ inline constexpr const char* kCommandHelp =
     "                    --dig-mode names ADIF's MODE (RTTY, FT8, ...) for the DIG contacts\n"
     "                    logged here, which are otherwise written without one\n"
     "  import-adif FILE  an ADI or ADX file into the logbook, - for standard input; --dry-run\n"
-    "                    checks and counts everything and writes nothing\n"
+    "                    checks and counts everything and writes nothing; --update gives a\n"
+    "                    contact already in the log what its duplicate adds (a card received,\n"
+    "                    dates, other fields)\n"
     "Exit status: 0 done, 1 not done (the reason on standard error, nothing changed),\n"
     "2 usage error.\n"
     "Settings: TALVEX.CFG in the station directory, one name = value a line (see\n"

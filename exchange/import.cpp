@@ -10,6 +10,7 @@
 
 #include "exchange/format.h"
 #include "exchange/mapping.h"
+#include "exchange/other_fields.h"
 #include "logbook/qso.h"
 #include "runtime/files/key_order.h"
 #include "runtime/text/cp437.h"
@@ -30,7 +31,7 @@ std::string key_text(std::string_view s) {
 }
 
 // Whether a contact is already in the log: the same callsign (as LOG:CALLSIGN_KY compares them),
-// date and start minute. The log is searched along the callsign's run, which holds the contacts
+// date, start minute and band (band_of; a contact of no band matches any). The log is searched along the callsign's run, which holds the contacts
 // this import has added too, so that memory stays the same however long the file. Into a log
 // that was empty, a filter of this import's keys (a Bloom filter of fixed size) spares the
 // search for nearly every contact that is new. A dry run adds nothing: its contacts are
@@ -42,27 +43,37 @@ class Duplicates {
 
   // failed: a read of the log failed (anything but its end), its error set; the import ends.
   enum class Seen { NEW, DUPLICATE, FAILED };
-  Seen seen(const data::LogRecord& c) {
+  // On DUPLICATE found in the log, the log's buffer holds that contact, current; in_log tells it
+  // from one a dry run remembers, which is not in the log.
+  Seen seen(const data::LogRecord& c, int32_t band, bool& in_log_found) {
+    in_log_found = false;
     std::string key = key_text(c.CALLSIGN) + "/" + std::to_string(c.DATE) + "/" + std::to_string(minute_of(c.START_TIME));
+    // The filter holds keys without the band, so that a contact of no band is searched for.
     uint64_t hash = std::hash<std::string>{}(key);
     if (dry_run_) {
-      if (!remembered_.insert(hash).second) return Seen::DUPLICATE;
-      return log_was_empty_ ? Seen::NEW : in_log(c);
+      if (!remembered_.insert(std::hash<std::string>{}(key + "/" + std::to_string(band))).second)
+        return Seen::DUPLICATE;
+      if (log_was_empty_) return Seen::NEW;
+    } else if (log_was_empty_ && !filter_.add(hash)) {
+      return Seen::NEW;
     }
-    if (log_was_empty_ && !filter_.add(hash)) return Seen::NEW;
-    return in_log(c);
+    Seen s = in_log(c, band);
+    in_log_found = s == Seen::DUPLICATE;
+    return s;
   }
 
  private:
   // The callsign's run of LOG:CALLSIGN_KY, read along.
-  Seen in_log(const data::LogRecord& c) {
+  Seen in_log(const data::LogRecord& c, int32_t band) {
     const std::string wanted = key_text(c.CALLSIGN);
     log_.CALLSIGN = c.CALLSIGN;
     log_.QSO_ID = 0;
     log_.set_position_from_buffer(log_.CALLSIGN_KY);
     for (log_.next(); log_.error_code() == 0; log_.next()) {
       if (key_text(log_.CALLSIGN) != wanted) return Seen::NEW;
-      if (log_.DATE == c.DATE && minute_of(log_.START_TIME) == minute_of(c.START_TIME)) return Seen::DUPLICATE;
+      if (log_.DATE != c.DATE || minute_of(log_.START_TIME) != minute_of(c.START_TIME)) continue;
+      int32_t logged = band_of(log_);
+      if (band == 0 || logged == 0 || logged == band) return Seen::DUPLICATE;
     }
     return log_.error_code() == files::RECORD_NOT_AVAILABLE ? Seen::NEW : Seen::FAILED;
   }
@@ -211,16 +222,25 @@ class Importer {
     if (!rec.refused.empty()) return reject(rec, rec.refused);
     Draft d = import_fields(rec, blank_);
     if (!d.reject.empty()) return reject(rec, d.reject);
-    switch (duplicates_.seen(d.log)) {
+    bool in_log = false;
+    switch (duplicates_.seen(d.log, band_of(d.log.FREQUENCY, d.unplaced), in_log)) {
       case Duplicates::Seen::NEW: break;
-      case Duplicates::Seen::DUPLICATE: ++summary_.duplicates; return;
+      case Duplicates::Seen::DUPLICATE:
+        if (!options_.update || !in_log) {
+          ++summary_.duplicates;
+          return;
+        }
+        break;
       case Duplicates::Seen::FAILED: return fail();
     }
+    // The contact in the log stays in the log's buffer meanwhile: what follows reads the other
+    // files only.
     bool against_callsign = false;
     d.log.COU_ID = countries_.of(d, against_callsign);
     if (d.log.COU_ID == 0 && !d.country.empty()) d.dropped.emplace_back("COUNTRY");
     bool equipment_found = settle_equipment(f_.EQU, d);
     keep_other_fields(d, as_exported(d.log, equipment_found));
+    if (in_log) return update(d.log);
     if (next_qso_ == 0 && (next_qso_ = highest_qso(f_.LOG) + 1) == 0) return fail();
     if (next_qso_ > kHighestQso) return reject(rec, "QSO numbers beyond 9999999");
     d.log.QSO_ID = next_qso_++;
@@ -263,6 +283,33 @@ class Importer {
     }
     c.channel = channel->second;
     return c;
+  }
+
+  // The duplicate's news into the contact in the log's buffer: a sent or received date where it
+  // has none (and a card to send with a sent date), the other fields it has none of by name.
+  void update(const data::LogRecord& came) {
+    data::LogFile& log = f_.LOG;
+    bool changed = false;
+    auto take_date = [&changed](int32_t& member, int32_t date) {
+      if (member != 0 || date == 0) return false;
+      member = date;
+      return changed = true;
+    };
+    take_date(log.RX_QSL, came.RX_QSL);
+    if (take_date(log.TX_QSL, came.TX_QSL) && text::clip(came.QSL) == "Yes") log.QSL = came.QSL;
+    if (std::string fields(text::clip(log.ADIF_FIELDS)); add_new_fields(fields, text::clip(came.ADIF_FIELDS))) {
+      log.ADIF_FIELDS = fields;
+      changed = true;
+    }
+    if (!changed) {
+      ++summary_.duplicates;
+      return;
+    }
+    if (!options_.dry_run) {
+      log.put();
+      if (log.error_code() != 0) return fail();
+    }
+    ++summary_.updated;
   }
 
   // The logbook's error ends the import.
@@ -320,6 +367,7 @@ std::string summary_text(const ImportSummary& s, bool dry_run) {
   if (dry_run) out += "Dry run: nothing was written.\n";
   out += "Imported: " + std::to_string(s.imported) + "\n";
   out += "Skipped as duplicates: " + std::to_string(s.duplicates) + "\n";
+  if (s.updated) out += "Updated: " + std::to_string(s.updated) + "\n";
   out += "Rejected: " + std::to_string(s.rejected.size() + s.more_rejected) + "\n";
   for (const Rejected& r : s.rejected) out += "  record " + std::to_string(r.record) + ": " + r.reason + "\n";
   if (s.more_rejected) out += "  and " + std::to_string(s.more_rejected) + " more records\n";

@@ -27,6 +27,7 @@ constexpr const char* kOtherFields = "(other fields)";
 struct ImportSummary {
   size_t imported = 0;
   size_t duplicates = 0;
+  size_t updated = 0;  // duplicates whose contact in the log took what they add (update)
   std::vector<Rejected> rejected;  // the first kListedRejects
   size_t more_rejected = 0;        // rejected beyond them
   // Field name: records whose field was not kept, or was cut to fit; beyond kNamedFields names,
@@ -45,13 +46,14 @@ struct ImportResult {
 
 struct ImportOptions {
   bool dry_run = false;  // everything checked and counted, nothing written
+  bool update = false;   // a duplicate's new fields, cards and dates go into the contact in the log
   // Called after each record with the number of records read so far.
   std::function<void(size_t records)> progress;
 };
 
 // Imports the file read from input into the open logbook of files. A contact already in the log,
-// the same callsign (as the callsign key compares them) on the same date and in the same minute,
-// is skipped. The country is the one COUNTRY names when the station has it (counted where the
+// the same callsign (as the callsign key compares them) on the same date, in the same minute and
+// band, is skipped, or with update given what it adds. The country is the one COUNTRY names when the station has it (counted where the
 // callsign's leading number gives another), else the callsign's as in the entry form; an export
 // of this program's own names its country exactly by name and division. The equipment set is taken when it exists.
 ImportResult import_adif(data::DataFiles& files, Input& input, const ImportOptions& options = {});

@@ -499,6 +499,44 @@ std::string stored_text(std::string_view member) { return std::string(text::clip
 
 bool digital_mode(std::string_view mode) { return is_digital(mode); }
 
+namespace {
+
+struct Band {
+  std::string_view name;
+  int32_t lowest_khz, highest_khz;
+};
+
+// ADIF's bands up to 450 MHz, and the logbook's span of 11 m, where its channels lie.
+constexpr Band kBands[] = {
+    {"2190M", 135, 138},         {"630M", 472, 479},          {"560M", 501, 504},      {"160M", 1800, 2000},
+    {"80M", 3500, 4000},         {"60M", 5060, 5450},         {"40M", 7000, 7300},     {"30M", 10100, 10150},
+    {"20M", 14000, 14350},       {"17M", 18068, 18168},       {"15M", 21000, 21450},   {"12M", 24890, 24990},
+    {"11M", 25000, 27999},       {"10M", 28000, 29700},       {"8M", 40000, 45000},    {"6M", 50000, 54000},
+    {"5M", 54001, 69900},        {"4M", 70000, 71000},        {"2M", 144000, 148000},  {"1.25M", 222000, 225000},
+    {"70CM", 420000, 450000},
+};
+
+}  // namespace
+
+int32_t band_of(const data::LogRecord& log) {
+  return band_of(log.FREQUENCY, log.FREQUENCY > 0 ? std::vector<Field>{} : read_other_fields(text::clip(log.ADIF_FIELDS)));
+}
+
+int32_t band_of(int32_t khz, const std::vector<Field>& other_fields) {
+  if (khz > 0) {
+    for (size_t i = 0; i < std::size(kBands); ++i)
+      if (khz >= kBands[i].lowest_khz && khz <= kBands[i].highest_khz) return static_cast<int32_t>(i + 1);
+    return -khz;
+  }
+  for (const Field& f : other_fields) {
+    if (f.name != "BAND") continue;
+    const std::string name = upper_ascii(f.value);
+    for (size_t i = 0; i < std::size(kBands); ++i)
+      if (kBands[i].name == name) return static_cast<int32_t>(i + 1);
+  }
+  return 0;
+}
+
 std::vector<OutField> export_fields(const Contact& c) {
   std::vector<OutField> out;
   out.reserve(std::size(kRows));

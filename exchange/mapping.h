@@ -61,6 +61,13 @@ void keep_equipment_fields(Draft& d);
 // names of those that found no room are added to d.dropped.
 void keep_other_fields(Draft& d, const Contact& as_exported);
 
+// The band of a contact, as duplicates are told apart: of LOG:FREQUENCY, else of a BAND kept
+// with its other fields; a number for each band (a frequency in none its own, kHz negated), 0 when
+// there is none.
+int32_t band_of(const data::LogRecord& log);
+// The same of a frequency (kHz, 0 for none) and the fields that go with it.
+int32_t band_of(int32_t khz, const std::vector<Field>& other_fields);
+
 // A buffer member's text as it is stored and exported: without its trailing blanks.
 std::string stored_text(std::string_view member);
 

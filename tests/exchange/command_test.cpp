@@ -45,6 +45,7 @@ TEST(Commands, RefuseUsageErrorsWithStatus2) {
       {"export-adif", "a.adi", "--dig-mode", "SSB"},
       {"export-adif", "a.adi", "--dig-mode", "rtty", "--dig-mode", "FT8"},
       {"import-adif", "a.adi", "--dig-mode", "RTTY"},
+      {"export-adif", "a.adi", "--update"},
       {"import-adif", "a.adi", "--from", "2026/01/01"},
       {"import-adif", "--verbose", "a.adi"},
       {"export-adif", "a.adi", "--server"},
@@ -60,7 +61,7 @@ TEST(Commands, RefuseUsageErrorsWithStatus2) {
   EXPECT_TRUE(std::filesystem::is_empty(station.dbdata()));  // no file created for a usage error
   CommandRun help = talvex.run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* line : {"talvex import-adif FILE [--dry-run]", "[--dig-mode MODE]", "  export-adif FILE", "--dig-mode names",
+  for (const char* line : {"talvex import-adif FILE [--dry-run] [--update]", "[--dig-mode MODE]", "--update gives", "  export-adif FILE", "--dig-mode names",
                            "Exit status: 0 done"})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }
@@ -92,6 +93,15 @@ TEST(Commands, ImportFromStandardInputAndExportToStandardOutput) {
   CommandRun dry = talvex.run({"import-adif", "--dry-run", "log.ADX"});
   EXPECT_EQ(dry.status, 0) << dry.err;
   EXPECT_EQ(dry.out, "Dry run: nothing was written.\nImported: 0\nSkipped as duplicates: 1\nRejected: 0\n");
+
+  // The card received later: the duplicate gives its date to the contact in the log.
+  CommandRun update = talvex.run(
+      {"import-adif", "--update", "-"},
+      "<CALL:6>LA1ABC<QSO_DATE:8>20260301<TIME_ON:4>1200<FREQ:6>27.555<QSL_RCVD:1>Y<QSLRDATE:8>20260320<EOR>\n");
+  EXPECT_EQ(update.status, 0) << update.err;
+  EXPECT_EQ(update.out, "Imported: 0\nSkipped as duplicates: 0\nUpdated: 1\nRejected: 0\n");
+  CommandRun again = talvex.run({"export-adif", "-"});
+  EXPECT_NE(again.out.find("<QSL_RCVD:1>Y <QSLRDATE:8>20260320 "), std::string::npos) << again.out;
 }
 
 TEST(Commands, SayInOneLineWhyNothingWasDone) {

@@ -275,6 +275,50 @@ TEST(Import, SkipsContactsAlreadyInTheLog) {
   EXPECT_EQ(s.files.LOG.count(), 4);
 }
 
+// A duplicate is the same callsign, date, start minute and band (from FREQ, else BAND): another
+// channel of the band is the same contact, another band is not. With update, what a duplicate
+// adds (a card received, its date, an online confirmation) goes into the contact in the log.
+TEST(Import, DuplicatesNeedTheSameBandAndAnUpdateTakesWhatTheyAdd) {
+  struct Case {
+    bool update, dry_run;
+    size_t imported, duplicates, updated;
+    const char* rx_qsl;  // of the contact that was in the log
+  };
+  const std::string rx = std::to_string(text::day_number({2025, 7, 1}));
+  const Case cases[] = {
+      {false, false, 1, 3, 0, "0"},
+      {true, false, 1, 1, 2, rx.c_str()},  // the 20 m contact is given its BAND too
+      {true, true, 1, 2, 1, "0"},          // a dry run updates nothing; its own contacts are not in the log
+  };
+  for (const Case& c : cases) {
+    Station s;
+    ASSERT_EQ(import_adif(s.files, "<CALL:6>LA1ABC<QSO_DATE:8>20250601<TIME_ON:4>1000<FREQ:6>27.555<EOR>").error, "");
+    ImportOptions options;
+    options.update = c.update;
+    options.dry_run = c.dry_run;
+    ImportResult r = import_adif(s.files, fixture_file("duplicates.adi"), options);
+    ASSERT_EQ(r.error, "");
+    const std::string what = std::string(c.update ? "update" : "no update") + (c.dry_run ? ", dry run" : "");
+    EXPECT_EQ(r.summary.imported, c.imported) << what;
+    EXPECT_EQ(r.summary.duplicates, c.duplicates) << what;
+    EXPECT_EQ(r.summary.updated, c.updated) << what;
+    auto got = s.contacts();
+    ASSERT_EQ(got.size(), c.dry_run ? 1u : 2u) << what;
+    EXPECT_EQ(got[0]["RX_QSL"], c.rx_qsl) << what;
+    s.files.LOG.QSO_ID = 1;
+    s.files.LOG.read(s.files.LOG.QSOID_KY);
+    EXPECT_EQ(text::clip(s.files.LOG.ADIF_FIELDS).find("<LOTW_QSL_RCVD:1>Y") != std::string_view::npos,
+              c.update && !c.dry_run)
+        << what;
+    if (c.updated) {
+      EXPECT_NE(summary_text(r.summary, c.dry_run).find("Skipped as duplicates: " + std::to_string(c.duplicates) +
+                                                         "\nUpdated: " + std::to_string(c.updated) + "\n"),
+                std::string::npos)
+          << what;
+    }
+  }
+}
+
 TEST(Import, ListsRejectsWithRecordNumberAndReasonAndTakesTheRest) {
   Station s;
   s.blank_contact().QSO_ID = 41;
@@ -315,7 +359,7 @@ TEST(Import, ListsRejectsWithRecordNumberAndReasonAndTakesTheRest) {
 
 TEST(Import, DryRunCountsAllAndWritesNothing) {
   Station s;
-  ImportOptions dry{true, {}};
+  ImportOptions dry{true, false, {}};
   ImportResult r = import_adif(s.files, std::string(kTwoContacts) + kTwoContacts, dry);
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.summary.imported, 2u);
@@ -479,7 +523,7 @@ TEST(Import, ADryRunWritesNothingAtAll) {
   Station s;
   testing::add_fixture_log(s);
   vfs.reset();
-  ImportResult r = import_adif(s.files, many_contacts(3000), ImportOptions{true, {}});
+  ImportResult r = import_adif(s.files, many_contacts(3000), ImportOptions{true, false, {}});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.summary.imported, 3000u);
   EXPECT_EQ(vfs.calls(files::testing::FaultCall::WRITE), 0);
