@@ -218,10 +218,11 @@ class Importer {
 
  private:
   void take_record(const Record& rec) {
-    if (rec.cut_off) return reject(rec, "the file ends inside the record");
+    if (rec.cut_off && !rec.whole_fields) return reject(rec, "the file ends inside the record");
     if (!rec.refused.empty()) return reject(rec, rec.refused);
     Draft d = import_fields(rec, blank_);
     if (!d.reject.empty()) return reject(rec, d.reject);
+    if (rec.cut_off) d.warnings.emplace_back("the file ends after the record without <EOR>");
     bool in_log = false;
     switch (duplicates_.seen(d.log, band_of(d.log.FREQUENCY, d.unplaced), in_log)) {
       case Duplicates::Seen::NEW: break;
@@ -252,6 +253,7 @@ class Importer {
       if (f_.LOG.error_code() != 0) return fail();
     }
     ++summary_.imported;
+    for (std::string& w : d.warnings) listed(summary_.warned, summary_.more_warned, rec, std::move(w));
     if (against_callsign) ++summary_.country_against_callsign;
     for (const std::string& n : d.dropped) count_field(summary_.dropped, n);
     for (const std::string& n : d.cut) count_field(summary_.cut, n);
@@ -316,8 +318,12 @@ class Importer {
   void fail() { error_ = f_.LOG.path() + ": " + f_.LOG.error_text(); }
 
   void reject(const Record& rec, std::string reason) {
-    if (summary_.rejected.size() < kListedRejects) summary_.rejected.push_back({rec.number, std::move(reason)});
-    else ++summary_.more_rejected;
+    listed(summary_.rejected, summary_.more_rejected, rec, std::move(reason));
+  }
+
+  static void listed(std::vector<Rejected>& list, size_t& more, const Record& rec, std::string reason) {
+    if (list.size() < kListedRejects) list.push_back({rec.number, std::move(reason)});
+    else ++more;
   }
 
   static void count_field(std::map<std::string, size_t>& counts, const std::string& name) {
@@ -371,6 +377,11 @@ std::string summary_text(const ImportSummary& s, bool dry_run) {
   out += "Rejected: " + std::to_string(s.rejected.size() + s.more_rejected) + "\n";
   for (const Rejected& r : s.rejected) out += "  record " + std::to_string(r.record) + ": " + r.reason + "\n";
   if (s.more_rejected) out += "  and " + std::to_string(s.more_rejected) + " more records\n";
+  if (size_t warned = s.warned.size() + s.more_warned) {
+    out += "Taken with a warning: " + std::to_string(warned) + "\n";
+    for (const Rejected& w : s.warned) out += "  record " + std::to_string(w.record) + ": " + w.reason + "\n";
+    if (s.more_warned) out += "  and " + std::to_string(s.more_warned) + " more warnings\n";
+  }
   auto by_name = [&out](std::string_view title, const std::map<std::string, size_t>& counts) {
     if (counts.empty()) return;
     out += title;

@@ -30,6 +30,9 @@ struct ImportSummary {
   size_t updated = 0;  // duplicates whose contact in the log took what they add (update)
   std::vector<Rejected> rejected;  // the first kListedRejects
   size_t more_rejected = 0;        // rejected beyond them
+  std::vector<Rejected> warned;    // the first kListedRejects warnings of records taken: a value
+                                   // read otherwise than it stands, a last record without <EOR>
+  size_t more_warned = 0;
   // Field name: records whose field was not kept, or was cut to fit; beyond kNamedFields names,
   // the rest under kOtherFields.
   std::map<std::string, size_t> dropped;

@@ -61,6 +61,8 @@ void take_text(Draft& d, text::FixedText& member, std::string_view name, std::st
 
 // --- Dates, times, frequencies
 
+std::string upper_ascii(std::string_view v) { return text::upper(text::trim(v)); }
+
 bool digits(std::string_view v) {
   return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -129,17 +131,42 @@ int64_t read_khz(std::string_view v) {
   return khz;
 }
 
-void frequency_into(Draft& d, std::string_view v) {
-  int64_t khz = read_khz(v);
-  if (khz < 0) return reject(d, "FREQ " + in_quotes(v) + " is no frequency");
-  if (khz >= 100'000) return reject(d, "FREQ " + std::string(text::trim(v)) + " MHz is 100 MHz or more");
-  d.log.FREQUENCY = static_cast<int32_t>(khz);
-}
-
 std::string frequency_text(int32_t khz) {
   char s[16];
   std::snprintf(s, sizeof s, "%d.%03d", khz / 1000, khz % 1000);
   return s;
+}
+
+// What other programs write for a frequency, taken as plainly meant with a warning: a comma for
+// the point, the unit after the number (MHz, or kHz), whole kHz without a unit where that is a
+// frequency of a band. One that is none leaves the contact without a frequency; only one of
+// 100 MHz or more, beyond what the logbook holds, rejects the record.
+void frequency_into(Draft& d, std::string_view v) {
+  std::string s(text::trim(v));
+  bool in_khz = false;
+  for (std::string_view unit : {"MHZ", "KHZ"})
+    if (s.size() > unit.size() && upper_ascii(std::string_view(s).substr(s.size() - unit.size())) == unit) {
+      in_khz = unit == "KHZ";
+      s = text::trim(std::string_view(s).substr(0, s.size() - unit.size()));
+      break;
+    }
+  if (s.find('.') == std::string::npos && std::count(s.begin(), s.end(), ',') == 1) s[s.find(',')] = '.';
+  int64_t khz = read_khz(s);
+  if (khz < 0) {
+    d.warnings.push_back("FREQ " + in_quotes(v) + " is no frequency; the contact is kept without one");
+    return;
+  }
+  if (in_khz) khz = (khz + 500) / 1000;
+  const bool whole = s.find('.') == std::string::npos;
+  if (!in_khz && whole && khz >= 100'000 && khz % 1000 == 0 && khz / 1000 < 100'000 &&
+      band_of(static_cast<int32_t>(khz / 1000), {}) > 0) {
+    khz /= 1000;
+    d.warnings.push_back("FREQ " + s + " taken as kHz, " + frequency_text(static_cast<int32_t>(khz)) + " MHz");
+  } else if (khz < 100'000 && s != text::trim(v)) {
+    d.warnings.push_back("FREQ " + in_quotes(v) + " taken as " + frequency_text(static_cast<int32_t>(khz)) + " MHz");
+  }
+  if (khz >= 100'000) return reject(d, "FREQ " + std::string(text::trim(v)) + " MHz is 100 MHz or more");
+  d.log.FREQUENCY = static_cast<int32_t>(khz);
 }
 
 // --- Modes
@@ -166,7 +193,6 @@ std::string submode_out(const Contact& c) {
   return m == "USB" || m == "LSB" ? m : "";
 }
 
-std::string upper_ascii(std::string_view v) { return text::upper(text::trim(v)); }
 
 // The logbook's mode of the record: SSB by its submode (USB above 10 MHz, as is usual, when it
 // names none), a digital mode as DIG; "" with MODE dropped for one the logbook has no mode for.
@@ -602,7 +628,10 @@ Draft import_fields(const Record& rec, const data::LogRecord& blank) {
     if (used[i] || std::find(std::begin(kHeaderFields), std::end(kHeaderFields), name) != std::end(kHeaderFields))
       continue;
     d.unplaced.push_back(rec.slots[i]);
-    if (name != "BAND") d.dropped.push_back(name);
+    // ADIF takes the logging operator for the station's callsign when that is not given.
+    if (name == "OPERATOR" && text::trim(d.log.MYCALL).empty() && !text::trim(rec.slots[i].value).empty())
+      take_text(d, d.log.MYCALL, "OPERATOR", text::trim(rec.slots[i].value));
+    else if (name != "BAND") d.dropped.push_back(name);
   }
   settle(d);
   return d;

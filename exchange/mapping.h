@@ -35,6 +35,7 @@ struct Draft {
   std::string reject;                // why the logbook cannot hold the record; "" when it can
   std::vector<std::string> dropped;  // names of fields the logbook keeps nothing of
   std::vector<std::string> cut;      // names of fields cut to the logbook's size
+  std::vector<std::string> warnings; // values read otherwise than they stand, and how
   std::string country;               // COUNTRY, UTF-8
   int32_t division = -1;             // APP_TALVEX_DIVISION; -1 when absent
   int32_t equipment = -1;            // APP_TALVEX_EQUIPMENT; -1 when absent

@@ -91,6 +91,14 @@ std::string fixture_file(const char* name) {
   return s.str();
 }
 
+// The records a summary lists, with their reasons.
+using Listed = std::vector<std::pair<size_t, std::string>>;
+Listed listed(const std::vector<Rejected>& records) {
+  Listed out;
+  for (const Rejected& r : records) out.emplace_back(r.record, r.reason);
+  return out;
+}
+
 // Each record's fields by name.
 std::vector<std::map<std::string, std::string>> fields_by_name(std::string_view data) {
   std::vector<std::map<std::string, std::string>> out;
@@ -334,14 +342,12 @@ TEST(Import, ListsRejectsWithRecordNumberAndReasonAndTakesTheRest) {
                                "<CALL:5>MN4OP<QSO_DATE:8>2026");
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.summary.imported, 2u);
-  const std::vector<std::pair<size_t, std::string>> want = {{1, "FREQ 145.500 MHz is 100 MHz or more"},
-                                                            {3, "callsign \"LA1ABC/P/MM/QRP\" is over 13 characters"},
-                                                            {4, "QSO_DATE \"20260231\" is no date"},
-                                                            {5, "TIME_ON \"9900\" is no time"},
-                                                            {7, "the file ends inside the record"}};
-  std::vector<std::pair<size_t, std::string>> got;
-  for (const Rejected& rej : r.summary.rejected) got.emplace_back(rej.record, rej.reason);
-  EXPECT_EQ(got, want);
+  const Listed want = {{1, "FREQ 145.500 MHz is 100 MHz or more"},
+                       {3, "callsign \"LA1ABC/P/MM/QRP\" is over 13 characters"},
+                       {4, "QSO_DATE \"20260231\" is no date"},
+                       {5, "TIME_ON \"9900\" is no time"},
+                       {7, "the file ends inside the record"}};
+  EXPECT_EQ(listed(r.summary.rejected), want);
   EXPECT_EQ(r.summary.dropped, (std::map<std::string, size_t>{{"GRIDSQUARE", 2}}));
   auto contacts = s.contacts();
   ASSERT_EQ(contacts.size(), 3u);
@@ -355,6 +361,42 @@ TEST(Import, ListsRejectsWithRecordNumberAndReasonAndTakesTheRest) {
             "  record 5: TIME_ON \"9900\" is no time\n"
             "  record 7: the file ends inside the record\n"
             "Fields dropped: GRIDSQUARE 2\n");
+}
+
+// What another program plainly meant is taken, with a warning for each record whose value was
+// read otherwise than it stands: a FREQ in kHz, with a comma or its unit, one that is none (the
+// contact kept without it), a last record without <EOR>. Bytes that are not UTF-8 are Windows-1252,
+// and OPERATOR without STATION_CALLSIGN is the station's callsign.
+TEST(Import, TakesWhatIsPlainlyMeantWithAWarning) {
+  Station s;
+  const std::string file = fixture_file("plainly_meant.adi");
+  ImportResult r = import_adif(s.files, file);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.summary.imported, 5u);
+  EXPECT_TRUE(r.summary.rejected.empty());
+  const Listed want = {
+      {1, "FREQ 27555 taken as kHz, 27.555 MHz"},
+      {2, "FREQ \"27,555\" taken as 27.555 MHz"},
+      {3, "FREQ \"27.555MHz\" taken as 27.555 MHz"},
+      {4, "FREQ \"abcde\" is no frequency; the contact is kept without one"},
+      {5, "the file ends after the record without <EOR>"}};
+  EXPECT_EQ(listed(r.summary.warned), want);
+  auto contacts = s.contacts();
+  ASSERT_EQ(contacts.size(), 5u);
+  for (size_t i : {0u, 1u, 2u, 4u}) EXPECT_EQ(contacts[i]["FREQUENCY"], "27555") << "record " << i + 1;
+  EXPECT_EQ(contacts[3]["FREQUENCY"], "0");
+  EXPECT_EQ(contacts[3]["OPERATOR"], "\u201cPep\u00e9\u201d \u20ac");
+  EXPECT_EQ(contacts[3]["MYCALL"], "EA9ZZ");
+  EXPECT_NE(summary_text(r.summary, false)
+                .find("Rejected: 0\nTaken with a warning: 5\n  record 1: FREQ 27555 taken as kHz, 27.555 MHz\n"),
+            std::string::npos)
+      << summary_text(r.summary, false);
+  // Written back as they came, the station's callsign as OPERATOR alone.
+  auto back = fields_by_name(exported(s, Format::ADI));
+  ASSERT_EQ(back.size(), 5u);
+  EXPECT_EQ(back[0]["FREQ"], "27555");
+  EXPECT_EQ(back[3]["OPERATOR"], "EA9ZZ");
+  EXPECT_EQ(back[3].count("STATION_CALLSIGN"), 0u);
 }
 
 TEST(Import, DryRunCountsAllAndWritesNothing) {

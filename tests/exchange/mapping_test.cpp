@@ -194,6 +194,7 @@ TEST(ImportMapping, TakesEachFieldBack) {
     std::string reject = "";
     std::vector<std::string> dropped = {};
     std::vector<std::string> cut = {};
+    std::vector<std::string> warnings = {};
   };
   const std::string long_line(60, 'x');
   const Case cases[] = {
@@ -221,7 +222,20 @@ TEST(ImportMapping, TakesEachFieldBack) {
       {"frequencies rounded to the kHz", {{"FREQ", "27.5555"}}, {{"FREQUENCY", "27556"}}},
       {"a frequency of 100 MHz", {{"FREQ", "100"}}, {}, "FREQ 100 MHz is 100 MHz or more"},
       {"a frequency rounding up to 100 MHz", {{"FREQ", "99.9996"}}, {}, "FREQ 99.9996 MHz is 100 MHz or more"},
-      {"no frequency", {{"FREQ", "27,555"}}, {}, "FREQ \"27,555\" is no frequency"},
+      {"no frequency: the contact without one", {{"FREQ", "27-555"}}, {{"FREQUENCY", "0"}}, "", {}, {},
+       {"FREQ \"27-555\" is no frequency; the contact is kept without one"}},
+      {"a comma for the point", {{"FREQ", "27,555"}}, {{"FREQUENCY", "27555"}}, "", {}, {},
+       {"FREQ \"27,555\" taken as 27.555 MHz"}},
+      {"the unit after the number", {{"FREQ", "27.555 mhz"}}, {{"FREQUENCY", "27555"}}, "", {}, {},
+       {"FREQ \"27.555 mhz\" taken as 27.555 MHz"}},
+      {"kHz as its unit", {{"FREQ", "27555kHz"}}, {{"FREQUENCY", "27555"}}, "", {}, {},
+       {"FREQ \"27555kHz\" taken as 27.555 MHz"}},
+      {"kHz by mistake, in a band", {{"FREQ", "14074"}}, {{"FREQUENCY", "14074"}}, "", {}, {},
+       {"FREQ 14074 taken as kHz, 14.074 MHz"}},
+      {"whole MHz beyond the logbook, in no band as kHz", {{"FREQ", "1296"}}, {}, "FREQ 1296 MHz is 100 MHz or more"},
+      {"OPERATOR alone as the station's callsign", {{"OPERATOR", "ea9zz"}}, {{"MYCALL", "ea9zz"}}},
+      {"OPERATOR beside STATION_CALLSIGN", {{"OPERATOR", "EA9ZZ"}, {"STATION_CALLSIGN", "EA9ZY"}},
+       {{"MYCALL", "EA9ZY"}}, "", {"OPERATOR"}},
       {"a callsign over 13 characters",
        {{"CALL", "LA1ABC/P/MM/QRP"}},
        {},
@@ -308,6 +322,7 @@ TEST(ImportMapping, TakesEachFieldBack) {
     for (const auto& [name, value] : c.expected) EXPECT_EQ(got[name], value) << c.what << ": " << name;
     EXPECT_EQ(d.dropped, c.dropped) << c.what;
     EXPECT_EQ(d.cut, c.cut) << c.what;
+    EXPECT_EQ(d.warnings, c.warnings) << c.what;
   }
 }
 
