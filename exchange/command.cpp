@@ -202,12 +202,14 @@ int import_command(std::span<const char* const> args) {
   std::string file, fault;
   std::optional<std::string> server;
   ImportOptions options;
+  bool verbose = false;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string_view a = args[i];
     if (server_option(args, i, server, fault)) {
       if (!fault.empty()) return usage_error(fault);
     } else if (a == "--dry-run") options.dry_run = true;
     else if (a == "--update") options.update = true;
+    else if (a == "--verbose") verbose = true;
     else if ((a.starts_with("--") && a != "-") || !file.empty())
       return usage_error("import-adif: unexpected " + std::string(a));
     else file = a;
@@ -226,7 +228,7 @@ int import_command(std::span<const char* const> args) {
   progress.end();
   if (!r.error.empty())
     return failure((file == "-" ? "standard input" : file) + ": " + r.error + "; nothing was changed");
-  std::fputs(summary_text(r.summary, options.dry_run).c_str(), stdout);
+  std::fputs(summary_text(r.summary, options.dry_run, verbose).c_str(), stdout);
   return 0;
 }
 

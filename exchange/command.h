@@ -13,7 +13,7 @@ namespace talvex::exchange {
 // The commands' lines of the program's usage text.
 inline constexpr const char* kCommandUsage =
     "       talvex export-adif FILE [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--dig-mode MODE]\n"
-    "       talvex import-adif FILE [--dry-run] [--update]\n"
+    "       talvex import-adif FILE [--dry-run] [--update] [--verbose]\n"
     "       talvex [--server CONNINFO]  (the commands take --server too)\n";
 inline constexpr const char* kCommandHelp =
     "Commands (run in the station directory while the screens are not):\n"
@@ -24,7 +24,8 @@ inline constexpr const char* kCommandHelp =
     "  import-adif FILE  an ADI or ADX file into the logbook, - for standard input; --dry-run\n"
     "                    checks and counts everything and writes nothing; --update gives a\n"
     "                    contact already in the log what its duplicate adds (a card received,\n"
-    "                    dates, other fields)\n"
+    "                    dates, other fields); --verbose lists every rejected record, which\n"
+    "                    are otherwise grouped by reason beyond 20\n"
     "Exit status: 0 done, 1 not done (the reason on standard error, nothing changed),\n"
     "2 usage error.\n"
     "Settings: TALVEX.CFG in the station directory, one name = value a line (see\n"

@@ -22,6 +22,41 @@ namespace {
 
 constexpr int32_t kHighestQso = 9'999'999;
 
+// What lies near 11 m (kHz, the last excluded): a contact beyond it is counted in the summary.
+constexpr std::pair<int32_t, int32_t> kNear11m = {25'000, 30'000};
+
+// A reason without the value it names, to group by: a quoted text, and a number with a point or
+// comma or of four digits or more (a frequency, a date), as "…".
+std::string reason_kind(std::string_view reason) {
+  std::string out;
+  for (size_t i = 0; i < reason.size();) {
+    if (reason[i] == '"') {
+      size_t end = reason.find('"', i + 1);
+      if (end != std::string_view::npos) {
+        out += "\"…\"";
+        i = end + 1;
+        continue;
+      }
+    }
+    size_t end = i;
+    while (end < reason.size() && ((reason[end] >= '0' && reason[end] <= '9') || reason[end] == '.' || reason[end] == ','))
+      ++end;
+    std::string_view run = reason.substr(i, end - i);
+    bool number = run.find_first_of("0123456789") != std::string_view::npos &&
+                  (i == 0 || reason[i - 1] == ' ') && (end == reason.size() || reason[end] == ' ');
+    if (number && (run.find_first_of(".,") != std::string_view::npos || run.size() >= 4)) {
+      out += "…";
+      i = end;
+    } else if (end > i) {
+      out += run;
+      i = end;
+    } else {
+      out += reason[i++];
+    }
+  }
+  return out;
+}
+
 int32_t minute_of(int32_t time) { return (time - 1) / 6000; }
 
 // A key's text as the keys compare it: without trailing blanks, capital and small letters alike.
@@ -253,7 +288,11 @@ class Importer {
       if (f_.LOG.error_code() != 0) return fail();
     }
     ++summary_.imported;
-    for (std::string& w : d.warnings) listed(summary_.warned, summary_.more_warned, rec, std::move(w));
+    for (std::string& w : d.warnings)
+      listed(summary_.warned, summary_.more_warned, summary_.warning_groups, rec, std::move(w));
+    if (d.log.FREQUENCY == 0 && band_of(0, d.unplaced) != 0) ++summary_.band_only;
+    if (d.log.FREQUENCY > 0 && (d.log.FREQUENCY < kNear11m.first || d.log.FREQUENCY >= kNear11m.second))
+      ++summary_.outside_11m;
     if (against_callsign) ++summary_.country_against_callsign;
     for (const std::string& n : d.dropped) count_field(summary_.dropped, n);
     for (const std::string& n : d.cut) count_field(summary_.cut, n);
@@ -318,10 +357,15 @@ class Importer {
   void fail() { error_ = f_.LOG.path() + ": " + f_.LOG.error_text(); }
 
   void reject(const Record& rec, std::string reason) {
-    listed(summary_.rejected, summary_.more_rejected, rec, std::move(reason));
+    listed(summary_.rejected, summary_.more_rejected, summary_.reject_groups, rec, std::move(reason));
   }
 
-  static void listed(std::vector<Rejected>& list, size_t& more, const Record& rec, std::string reason) {
+  static void listed(std::vector<Rejected>& list, size_t& more, std::map<std::string, ReasonGroup>& groups,
+                     const Record& rec, std::string reason) {
+    std::string kind = reason_kind(reason);
+    auto it = groups.find(kind);
+    if (it == groups.end()) it = groups.emplace(groups.size() >= kNamedFields ? kOtherReasons : kind, ReasonGroup{}).first;
+    if (++it->second.count <= kFirstOfGroup) it->second.first.push_back(rec.number);
     if (list.size() < kListedRejects) list.push_back({rec.number, std::move(reason)});
     else ++more;
   }
@@ -368,19 +412,37 @@ ImportResult import_adif(data::DataFiles& files, Input& input, const ImportOptio
   return {error, error.empty() ? std::move(importer.summary()) : ImportSummary{}};  // unwritten: rolled back
 }
 
-std::string summary_text(const ImportSummary& s, bool dry_run) {
+namespace {
+
+// Each one a line (verbose, or few); else by reason with counts and the first record numbers.
+void list_records(std::string& out, const std::vector<Rejected>& each, size_t more,
+                  const std::map<std::string, ReasonGroup>& groups, bool verbose, const char* more_what) {
+  if (verbose || each.size() + more <= kListedSingly) {
+    for (const Rejected& r : each) out += "  record " + std::to_string(r.record) + ": " + r.reason + "\n";
+    if (more) out += "  and " + std::to_string(more) + " more " + more_what + "\n";
+    return;
+  }
+  for (const auto& [kind, g] : groups) {
+    out += "  " + kind + ": " + std::to_string(g.count) + (g.count == 1 ? " record (" : " records (");
+    for (size_t i = 0; i < g.first.size(); ++i) out += (i ? ", " : "") + std::to_string(g.first[i]);
+    out += g.count > g.first.size() ? ", ...)\n" : ")\n";
+  }
+  out += "  (each record on a line of its own: --verbose)\n";
+}
+
+}  // namespace
+
+std::string summary_text(const ImportSummary& s, bool dry_run, bool verbose) {
   std::string out;
   if (dry_run) out += "Dry run: nothing was written.\n";
   out += "Imported: " + std::to_string(s.imported) + "\n";
   out += "Skipped as duplicates: " + std::to_string(s.duplicates) + "\n";
   if (s.updated) out += "Updated: " + std::to_string(s.updated) + "\n";
   out += "Rejected: " + std::to_string(s.rejected.size() + s.more_rejected) + "\n";
-  for (const Rejected& r : s.rejected) out += "  record " + std::to_string(r.record) + ": " + r.reason + "\n";
-  if (s.more_rejected) out += "  and " + std::to_string(s.more_rejected) + " more records\n";
+  list_records(out, s.rejected, s.more_rejected, s.reject_groups, verbose, "records");
   if (size_t warned = s.warned.size() + s.more_warned) {
     out += "Taken with a warning: " + std::to_string(warned) + "\n";
-    for (const Rejected& w : s.warned) out += "  record " + std::to_string(w.record) + ": " + w.reason + "\n";
-    if (s.more_warned) out += "  and " + std::to_string(s.more_warned) + " more warnings\n";
+    list_records(out, s.warned, s.more_warned, s.warning_groups, verbose, "warnings");
   }
   auto by_name = [&out](std::string_view title, const std::map<std::string, size_t>& counts) {
     if (counts.empty()) return;
@@ -394,6 +456,9 @@ std::string summary_text(const ImportSummary& s, bool dry_run) {
   };
   by_name("Fields dropped:", s.dropped);
   by_name("Fields cut to fit:", s.cut);
+  if (s.band_only) out += "With a BAND and no FREQ (the band kept): " + std::to_string(s.band_only) + "\n";
+  if (s.outside_11m)
+    out += "Far outside 11 m (below 25 MHz or from 30 MHz): " + std::to_string(s.outside_11m) + "\n";
   if (s.country_against_callsign)
     out += "COUNTRY named against the callsign's number: " + std::to_string(s.country_against_callsign) + "\n";
   return out;

@@ -24,6 +24,18 @@ constexpr size_t kListedRejects = 1000;
 constexpr size_t kNamedFields = 200;
 constexpr const char* kOtherFields = "(other fields)";
 
+// Records of one reason: how many, and the numbers of the first few.
+struct ReasonGroup {
+  size_t count = 0;
+  std::vector<size_t> first;  // up to kFirstOfGroup
+};
+
+// Up to kListedSingly rejects (or warnings) the summary lists one a line; more, grouped by reason
+// with counts and the first kFirstOfGroup record numbers, unless every one is asked for (verbose).
+constexpr size_t kListedSingly = 20;
+constexpr size_t kFirstOfGroup = 5;
+constexpr const char* kOtherReasons = "(other reasons)";
+
 struct ImportSummary {
   size_t imported = 0;
   size_t duplicates = 0;
@@ -33,6 +45,11 @@ struct ImportSummary {
   std::vector<Rejected> warned;    // the first kListedRejects warnings of records taken: a value
                                    // read otherwise than it stands, a last record without <EOR>
   size_t more_warned = 0;
+  // By reason, the value in it left out ("callsign \"…\" is over 13 characters"); beyond
+  // kNamedFields reasons, the rest under kOtherReasons.
+  std::map<std::string, ReasonGroup> reject_groups, warning_groups;
+  size_t band_only = 0;     // contacts taken with a BAND and no FREQ, the band kept with them
+  size_t outside_11m = 0;   // contacts taken on a frequency far outside 11 m (below 25 or from 30 MHz)
   // Field name: records whose field was not kept, or was cut to fit; beyond kNamedFields names,
   // the rest under kOtherFields.
   std::map<std::string, size_t> dropped;
@@ -66,7 +83,7 @@ inline ImportResult import_adif(data::DataFiles& files, std::string_view data, c
   return import_adif(files, input, options);
 }
 
-// The summary as the command prints it.
-std::string summary_text(const ImportSummary& s, bool dry_run);
+// The summary as the command prints it; verbose lists every reject and warning one a line.
+std::string summary_text(const ImportSummary& s, bool dry_run, bool verbose = false);
 
 }  // namespace talvex::exchange

@@ -47,7 +47,8 @@ TEST(Commands, RefuseUsageErrorsWithStatus2) {
       {"import-adif", "a.adi", "--dig-mode", "RTTY"},
       {"export-adif", "a.adi", "--update"},
       {"import-adif", "a.adi", "--from", "2026/01/01"},
-      {"import-adif", "--verbose", "a.adi"},
+      {"import-adif", "--verbose=all", "a.adi"},
+      {"export-adif", "a.adi", "--verbose"},
       {"export-adif", "a.adi", "--server"},
       {"import-adif", "a.adi", "--server", "host=a", "--server", "host=b"},
   };
@@ -61,7 +62,7 @@ TEST(Commands, RefuseUsageErrorsWithStatus2) {
   EXPECT_TRUE(std::filesystem::is_empty(station.dbdata()));  // no file created for a usage error
   CommandRun help = talvex.run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* line : {"talvex import-adif FILE [--dry-run] [--update]", "[--dig-mode MODE]", "--update gives", "  export-adif FILE", "--dig-mode names",
+  for (const char* line : {"talvex import-adif FILE [--dry-run] [--update] [--verbose]", "--verbose lists", "[--dig-mode MODE]", "--update gives", "  export-adif FILE", "--dig-mode names",
                            "Exit status: 0 done"})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }

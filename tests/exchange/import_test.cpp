@@ -555,9 +555,38 @@ TEST(Import, TheSummaryOfAHostileFileStaysBounded) {
   EXPECT_EQ(r.summary.more_rejected, 500u);
   EXPECT_EQ(r.summary.dropped.size(), kNamedFields + 1);
   EXPECT_EQ(r.summary.dropped.at(kOtherFields), 100u);
+  // Grouped by reason; every record (as far as they are kept) with verbose.
   std::string text = summary_text(r.summary, false);
-  EXPECT_NE(text.find("Rejected: 1500\n"), std::string::npos);
-  EXPECT_NE(text.find("  and 500 more records\n"), std::string::npos);
+  EXPECT_NE(text.find("Rejected: 1500\n  no callsign (CALL): 1500 records (1, 2, 3, 4, 5, ...)\n"
+                      "  (each record on a line of its own: --verbose)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("  record "), std::string::npos);
+  std::string verbose = summary_text(r.summary, false, true);
+  EXPECT_NE(verbose.find("Rejected: 1500\n  record 1: no callsign (CALL)\n"), std::string::npos);
+  EXPECT_NE(verbose.find("  record 1000: no callsign (CALL)\n  and 500 more records\n"), std::string::npos);
+}
+
+// Past kListedSingly rejects the summary groups them by reason, the value left out; the contacts
+// given only a BAND and those far outside 11 m are counted.
+TEST(Import, TheSummaryGroupsManyRejectsAndCountsBandsAndFarFrequencies) {
+  Station s;
+  std::string data;
+  const std::string when = "<QSO_DATE:8>20260301<TIME_ON:4>1200";
+  for (int i = 0; i < 20; ++i) data += "<CALL:15>LA1ABC/P/MM/Q" + std::to_string(10 + i) + when + "<EOR>";
+  data += "<CALL:5>AB1CD" + when + "<FREQ:7>145.500<EOR>";
+  data += "<CALL:5>AB1CE" + when + "<BAND:3>11m<EOR>";
+  data += "<CALL:5>AB1CF" + when + "<FREQ:5>7.100<EOR>";
+  data += "<CALL:5>AB1CG" + when + "<FREQ:6>27.555<EOR>";
+  ImportResult r = import_adif(s.files, data);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(summary_text(r.summary, false),
+            "Imported: 3\nSkipped as duplicates: 0\nRejected: 21\n"
+            "  FREQ … MHz is 100 MHz or more: 1 record (21)\n"
+            "  callsign \"…\" is over 13 characters: 20 records (1, 2, 3, 4, 5, ...)\n"
+            "  (each record on a line of its own: --verbose)\n"
+            "With a BAND and no FREQ (the band kept): 1\n"
+            "Far outside 11 m (below 25 MHz or from 30 MHz): 1\n");
 }
 
 TEST(Import, ADryRunWritesNothingAtAll) {
