@@ -269,14 +269,19 @@ class Importer {
         break;
       case Duplicates::Seen::FAILED: return fail();
     }
-    // The contact in the log stays in the log's buffer meanwhile: what follows reads the other
-    // files only.
+    // The contact in the log stays current; its buffer is kept aside, since the country's lookup
+    // by callsign goes through the log's buffer.
+    std::optional<data::LogRecord> logged;
+    if (in_log) logged = static_cast<const data::LogRecord&>(f_.LOG);
     bool against_callsign = false;
     d.log.COU_ID = countries_.of(d, against_callsign);
     if (d.log.COU_ID == 0 && !d.country.empty()) d.dropped.emplace_back("COUNTRY");
     bool equipment_found = settle_equipment(f_.EQU, d);
     keep_other_fields(d, as_exported(d.log, equipment_found));
-    if (in_log) return update(d.log);
+    if (logged) {
+      static_cast<data::LogRecord&>(f_.LOG) = *logged;
+      return update(d.log);
+    }
     if (next_qso_ == 0 && (next_qso_ = highest_qso(f_.LOG) + 1) == 0) return fail();
     if (next_qso_ > kHighestQso) return reject(rec, "QSO numbers beyond 9999999");
     d.log.QSO_ID = next_qso_++;
@@ -326,7 +331,7 @@ class Importer {
     return c;
   }
 
-  // The duplicate's news into the contact in the log's buffer: a sent or received date where it
+  // The duplicate's news into the contact in the log's buffer, current: a sent or received date where it
   // has none (and a card to send with a sent date), the other fields it has none of by name.
   void update(const data::LogRecord& came) {
     data::LogFile& log = f_.LOG;

@@ -327,6 +327,24 @@ TEST(Import, DuplicatesNeedTheSameBandAndAnUpdateTakesWhatTheyAdd) {
   }
 }
 
+// An update gives the contact in the log only what the duplicate adds: the country the operator
+// chose stays, though the callsign's number gives another.
+TEST(Import, AnUpdateKeepsWhatTheContactHeld) {
+  Station s;
+  testing::add_references(s);
+  const std::string contact = "<CALL:7>26AT001<QSO_DATE:8>20260301<TIME_ON:4>1200<FREQ:6>27.555";
+  ASSERT_EQ(import_adif(s.files, contact + "<COUNTRY:8>Sardegna<EOR>").error, "");
+  ImportOptions options;
+  options.update = true;
+  ImportResult r = import_adif(s.files, contact + "<QSL_RCVD:1>Y<QSLRDATE:8>20260320<EOR>", options);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.summary.updated, 1u);
+  auto got = s.contacts();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["COU_ID"], "4");
+  EXPECT_EQ(got[0]["RX_QSL"], std::to_string(text::day_number({2026, 3, 20})));
+}
+
 TEST(Import, ListsRejectsWithRecordNumberAndReasonAndTakesTheRest) {
   Station s;
   s.blank_contact().QSO_ID = 41;
