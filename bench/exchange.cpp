@@ -32,7 +32,7 @@ fs::path logbook(const fs::path& station) { return station / "DBDATA" / "LOGBOOK
 
 std::string export_to_memory(data::DataFiles& f, exchange::Format format) {
   std::string out;
-  exchange::ExportOptions options{format, 0, 0, "20261222 120000", {}};
+  exchange::ExportOptions options{format, 0, 0, "20261222 120000", {}, {}};
   exchange::export_adif(f, options, [&out](std::string_view b) {
     out += b;
     return true;

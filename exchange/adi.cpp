@@ -5,7 +5,7 @@
 // or none (fields before <EOH> are the header's; a file whose first record comes before any
 // <EOH> has none), names and <EOH>/<EOR> in any case, a type indicator or none, a '<' in the
 // text between fields that starts no tag, CR LF or LF, a byte-order mark, values in UTF-8 or,
-// where they are not valid UTF-8, in Latin-1. A record the file ends inside is handed on marked
+// where they are not valid UTF-8, in Windows-1252. A record the file ends inside is handed on marked
 // cut off.
 //
 // The file is read in pieces and only the record being read is held: a value or a record beyond
@@ -138,12 +138,23 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
+// Windows-1252's characters at 0x80..0x9F, where Latin-1 has control characters; the five it
+// leaves undefined stay those.
+constexpr char16_t kWindows1252[32] = {
+    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
+
 void set_value(std::string& value, std::string_view bytes) {
   if (text::is_ascii(bytes) || valid_utf8(bytes)) {
     value.assign(bytes);
     return;
   }
-  for (char c : bytes) text::append_utf8(value, static_cast<unsigned char>(c));  // Latin-1
+  for (char c : bytes) {  // Windows-1252, as the other programs that write such bytes mean them
+    auto b = static_cast<unsigned char>(c);
+    text::append_utf8(value, b >= 0x80 && b < 0xA0 ? kWindows1252[b - 0x80] : char32_t{b});
+  }
 }
 
 // The tag's value into the record: false when the file ends inside it. A value beyond the limit
@@ -210,6 +221,7 @@ ParseResult parse_adi(InputWindow& in, const RecordSink& sink) {
   if (rec.count > 0 || !rec.refused.empty() || cut_inside_value) {
     rec.number = ++records;
     rec.cut_off = true;
+    rec.whole_fields = !cut_inside_value;
     sink(rec);
   }
   result.error = in.error();

@@ -15,6 +15,7 @@
 #include "data/program.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "exchange/mapping.h"
 #include "runtime/backup/backup.h"
 #include "runtime/files/schema.h"
 #include "runtime/os/io.h"
@@ -22,6 +23,7 @@
 #include "runtime/text/datetime.h"
 #include "runtime/text/picture.h"
 #include "runtime/text/strings.h"
+#include "runtime/text/unicode.h"
 
 namespace talvex::exchange {
 namespace {
@@ -141,6 +143,12 @@ int export_command(std::span<const char* const> args) {
       std::optional<int32_t> d = date_argument(args[++i]);
       if (!d) return usage_error(std::string(a) + ": " + args[i] + " is no yyyy/mm/dd date");
       (a == "--from" ? options.from : options.to) = *d;
+    } else if (a == "--dig-mode") {
+      if (i + 1 == args.size()) return usage_error("--dig-mode needs a mode");
+      std::string mode = text::upper(args[++i]);
+      if (!digital_mode(mode)) return usage_error("--dig-mode: " + std::string(args[i]) + " is no digital mode of ADIF");
+      if (!options.dig_mode.empty()) return usage_error("--dig-mode is given twice");
+      options.dig_mode = mode;
     } else if (a.starts_with("--") || !file.empty()) {
       return usage_error("export-adif: unexpected " + std::string(a));
     } else {
@@ -182,6 +190,8 @@ int export_command(std::span<const char* const> args) {
   std::printf("Exported %zu contacts to %s.\n", r.exported, file.c_str());
   if (r.without_date)
     std::printf("Without a date (no QSO_DATE, which ADIF wants): %zu contacts.\n", r.without_date);
+  if (r.without_mode)
+    std::printf("DIG without a mode (no MODE; --dig-mode names one): %zu contacts.\n", r.without_mode);
   return 0;
 }
 
@@ -189,11 +199,14 @@ int import_command(std::span<const char* const> args) {
   std::string file, fault;
   std::optional<std::string> server;
   ImportOptions options;
+  bool verbose = false;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string_view a = args[i];
     if (server_option(args, i, server, fault)) {
       if (!fault.empty()) return usage_error(fault);
     } else if (a == "--dry-run") options.dry_run = true;
+    else if (a == "--update") options.update = true;
+    else if (a == "--verbose") verbose = true;
     else if ((a.starts_with("--") && a != "-") || !file.empty())
       return usage_error("import-adif: unexpected " + std::string(a));
     else file = a;
@@ -212,7 +225,7 @@ int import_command(std::span<const char* const> args) {
   progress.end();
   if (!r.error.empty())
     return failure((file == "-" ? "standard input" : file) + ": " + r.error + "; nothing was changed");
-  std::fputs(summary_text(r.summary, options.dry_run).c_str(), stdout);
+  std::fputs(summary_text(r.summary, options.dry_run, verbose).c_str(), stdout);
   return 0;
 }
 

@@ -12,17 +12,22 @@ namespace talvex::exchange {
 
 // The commands' lines of the program's usage text.
 inline constexpr const char* kCommandUsage =
-    "       talvex export-adif FILE [--from yyyy/mm/dd] [--to yyyy/mm/dd]\n"
-    "       talvex import-adif FILE [--dry-run]\n"
+    "       talvex export-adif FILE [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--dig-mode MODE]\n"
+    "       talvex import-adif FILE [--dry-run] [--update] [--verbose]\n"
     "       talvex backup [DIR]\n"
     "       talvex restore DIR\n"
     "       talvex [--server CONNINFO]  (the commands take --server too)\n";
 inline constexpr const char* kCommandHelp =
     "Commands (run in the station directory while the screens are not):\n"
     "  export-adif FILE  every contact, or those of the dates given, in QSO-number order, as\n"
-    "                    ADIF 3.1.6; a FILE ending in .adx is written as ADX, - is standard output\n"
+    "                    ADIF 3.1.6; a FILE ending in .adx is written as ADX, - is standard output;\n"
+    "                    --dig-mode names ADIF's MODE (RTTY, FT8, ...) for the DIG contacts\n"
+    "                    logged here, which are otherwise written without one\n"
     "  import-adif FILE  an ADI or ADX file into the logbook, - for standard input; --dry-run\n"
-    "                    checks and counts everything and writes nothing\n"
+    "                    checks and counts everything and writes nothing; --update gives a\n"
+    "                    contact already in the log what its duplicate adds (a card received,\n"
+    "                    dates, other fields); --verbose lists every rejected record, which\n"
+    "                    are otherwise grouped by reason beyond 20\n"
     "  backup [DIR]      every data file copied and checked into a new folder named by\n"
     "                    the UTC time under DIR (backup_dir of TALVEX.CFG, else BACKUP)\n"
     "  restore DIR       the backup in DIR put in place of the data files, which are\n"

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 
 #include "exchange/mapping.h"
@@ -52,6 +53,7 @@ ExportResult export_adif(data::DataFiles& f, const ExportOptions& options,
   out.reserve(kPiece + kPiece / 4);
   writer->header(out, options.timestamp);
   Contact c;
+  c.dig_mode = options.dig_mode;
   f.LOG.set_position(f.LOG.QSOID_KY);
   for (f.LOG.next(); f.LOG.error_code() == 0; f.LOG.next()) {
     if ((options.from && f.LOG.DATE < options.from) || (options.to && f.LOG.DATE > options.to)) continue;
@@ -60,8 +62,12 @@ ExportResult export_adif(data::DataFiles& f, const ExportOptions& options,
     c.equipment = find_in(equipment, f.LOG.EQU_ID);
     const std::string* ch = find_in(channel, f.LOG.FREQUENCY);
     c.channel = ch ? *ch : "";
-    writer->record(out, export_fields(c));
+    const std::vector<OutField> fields = export_fields(c);
+    writer->record(out, fields);
     ++result.exported;
+    if (stored_text(c.log.MODE) == "DIG" &&
+        std::none_of(fields.begin(), fields.end(), [](const OutField& o) { return !o.app && o.name == "MODE"; }))
+      ++result.without_mode;
     if (f.LOG.DATE == 0) ++result.without_date;
     if (options.progress) options.progress(result.exported);
     if (out.size() >= kPiece) {

@@ -2,6 +2,7 @@
 // that turns out not to be ADIF leaves the logbook as it was; a dry run rolls it back.
 #include "exchange/import.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <unordered_set>
@@ -9,6 +10,7 @@
 
 #include "exchange/format.h"
 #include "exchange/mapping.h"
+#include "exchange/other_fields.h"
 #include "logbook/qso.h"
 #include "runtime/files/key_order.h"
 #include "runtime/text/cp437.h"
@@ -20,6 +22,41 @@ namespace {
 
 constexpr int32_t kHighestQso = 9'999'999;
 
+// What lies near 11 m (kHz, the last excluded): a contact beyond it is counted in the summary.
+constexpr std::pair<int32_t, int32_t> kNear11m = {25'000, 30'000};
+
+// A reason without the value it names, to group by: a quoted text, and a number with a point or
+// comma or of four digits or more (a frequency, a date), as "…".
+std::string reason_kind(std::string_view reason) {
+  std::string out;
+  for (size_t i = 0; i < reason.size();) {
+    if (reason[i] == '"') {
+      size_t end = reason.find('"', i + 1);
+      if (end != std::string_view::npos) {
+        out += "\"…\"";
+        i = end + 1;
+        continue;
+      }
+    }
+    size_t end = i;
+    while (end < reason.size() && ((reason[end] >= '0' && reason[end] <= '9') || reason[end] == '.' || reason[end] == ','))
+      ++end;
+    std::string_view run = reason.substr(i, end - i);
+    bool number = run.find_first_of("0123456789") != std::string_view::npos &&
+                  (i == 0 || reason[i - 1] == ' ') && (end == reason.size() || reason[end] == ' ');
+    if (number && (run.find_first_of(".,") != std::string_view::npos || run.size() >= 4)) {
+      out += "…";
+      i = end;
+    } else if (end > i) {
+      out += run;
+      i = end;
+    } else {
+      out += reason[i++];
+    }
+  }
+  return out;
+}
+
 int32_t minute_of(int32_t time) { return (time - 1) / 6000; }
 
 // A key's text as the keys compare it: without trailing blanks, capital and small letters alike.
@@ -29,7 +66,7 @@ std::string key_text(std::string_view s) {
 }
 
 // Whether a contact is already in the log: the same callsign (as LOG:CALLSIGN_KY compares them),
-// date and start minute. The log is searched along the callsign's run, which holds the contacts
+// date, start minute and band (band_of; a contact of no band matches any). The log is searched along the callsign's run, which holds the contacts
 // this import has added too, so that memory stays the same however long the file. Into a log
 // that was empty, a filter of this import's keys (a Bloom filter of fixed size) spares the
 // search for nearly every contact that is new. A dry run adds nothing: its contacts are
@@ -41,27 +78,37 @@ class Duplicates {
 
   // failed: a read of the log failed (anything but its end), its error set; the import ends.
   enum class Seen { NEW, DUPLICATE, FAILED };
-  Seen seen(const data::LogRecord& c) {
+  // On DUPLICATE found in the log, the log's buffer holds that contact, current; in_log tells it
+  // from one a dry run remembers, which is not in the log.
+  Seen seen(const data::LogRecord& c, int32_t band, bool& in_log_found) {
+    in_log_found = false;
     std::string key = key_text(c.CALLSIGN) + "/" + std::to_string(c.DATE) + "/" + std::to_string(minute_of(c.START_TIME));
+    // The filter holds keys without the band, so that a contact of no band is searched for.
     uint64_t hash = std::hash<std::string>{}(key);
     if (dry_run_) {
-      if (!remembered_.insert(hash).second) return Seen::DUPLICATE;
-      return log_was_empty_ ? Seen::NEW : in_log(c);
+      if (!remembered_.insert(std::hash<std::string>{}(key + "/" + std::to_string(band))).second)
+        return Seen::DUPLICATE;
+      if (log_was_empty_) return Seen::NEW;
+    } else if (log_was_empty_ && !filter_.add(hash)) {
+      return Seen::NEW;
     }
-    if (log_was_empty_ && !filter_.add(hash)) return Seen::NEW;
-    return in_log(c);
+    Seen s = in_log(c, band);
+    in_log_found = s == Seen::DUPLICATE;
+    return s;
   }
 
  private:
   // The callsign's run of LOG:CALLSIGN_KY, read along.
-  Seen in_log(const data::LogRecord& c) {
+  Seen in_log(const data::LogRecord& c, int32_t band) {
     const std::string wanted = key_text(c.CALLSIGN);
     log_.CALLSIGN = c.CALLSIGN;
     log_.QSO_ID = 0;
     log_.set_position_from_buffer(log_.CALLSIGN_KY);
     for (log_.next(); log_.error_code() == 0; log_.next()) {
       if (key_text(log_.CALLSIGN) != wanted) return Seen::NEW;
-      if (log_.DATE == c.DATE && minute_of(log_.START_TIME) == minute_of(c.START_TIME)) return Seen::DUPLICATE;
+      if (log_.DATE != c.DATE || minute_of(log_.START_TIME) != minute_of(c.START_TIME)) continue;
+      int32_t logged = band_of(log_);
+      if (band == 0 || logged == 0 || logged == band) return Seen::DUPLICATE;
     }
     return log_.error_code() == files::RECORD_NOT_AVAILABLE ? Seen::NEW : Seen::FAILED;
   }
@@ -110,18 +157,27 @@ class Countries {
   explicit Countries(data::DataFiles& f) : f_(f) {}
 
   // The contact's country: exactly the one of this name and division when the record names
-  // both (an export of this program's own), else the first of the division the callsign begins
-  // with, as the entry form finds it, else the first of the name; 0 when there is none.
-  int16_t of(const Draft& d) {
+  // both (an export of this program's own); else the one COUNTRY names, of the callsign's
+  // division where the name has one there, else the first of the name, against_callsign set
+  // when the callsign gives a country; else the first of the division the callsign begins with,
+  // as the entry form finds it; 0 when there is none.
+  int16_t of(const Draft& d, bool& against_callsign) {
+    against_callsign = false;
     if (!d.country.empty() && d.division >= 0)
-      if (int16_t id = remembered(by_name_division_, key_text(d.country) + "/" + std::to_string(d.division),
-                                  [&] { return by_name_and_division(d.country, d.division); }))
+      if (int16_t id = of_name_and_division(d.country, d.division)) return id;
+    const int64_t number = logbook::leading_number(d.log.CALLSIGN);
+    auto by_callsign_number = [&] {
+      return remembered(by_number_, std::to_string(number), [&] { return by_callsign(d.log.CALLSIGN); });
+    };
+    if (!d.country.empty()) {
+      if (number > 0 && number <= std::numeric_limits<int16_t>::max())
+        if (int16_t id = of_name_and_division(d.country, static_cast<int32_t>(number))) return id;
+      if (int16_t id = remembered(by_name_, key_text(d.country), [&] { return by_name(d.country); })) {
+        against_callsign = by_callsign_number() != 0;
         return id;
-    if (int16_t id = remembered(by_number_, std::to_string(logbook::leading_number(d.log.CALLSIGN)),
-                                [&] { return by_callsign(d.log.CALLSIGN); }))
-      return id;
-    if (d.country.empty()) return 0;
-    return remembered(by_name_, key_text(d.country), [&] { return by_name(d.country); });
+      }
+    }
+    return by_callsign_number();
   }
 
  private:
@@ -130,6 +186,11 @@ class Countries {
     auto it = answers.find(question);
     if (it == answers.end()) it = answers.emplace(question, ask()).first;
     return it->second;
+  }
+
+  int16_t of_name_and_division(const std::string& name, int32_t division) {
+    return remembered(by_name_division_, key_text(name) + "/" + std::to_string(division),
+                      [&] { return by_name_and_division(name, division); });
   }
 
   int16_t by_callsign(const std::string& callsign) {
@@ -192,19 +253,35 @@ class Importer {
 
  private:
   void take_record(const Record& rec) {
-    if (rec.cut_off) return reject(rec, "the file ends inside the record");
+    if (rec.cut_off && !rec.whole_fields) return reject(rec, "the file ends inside the record");
     if (!rec.refused.empty()) return reject(rec, rec.refused);
     Draft d = import_fields(rec, blank_);
     if (!d.reject.empty()) return reject(rec, d.reject);
-    switch (duplicates_.seen(d.log)) {
+    if (rec.cut_off) d.warnings.emplace_back("the file ends after the record without <EOR>");
+    bool in_log = false;
+    switch (duplicates_.seen(d.log, band_of(d.log.FREQUENCY, d.unplaced), in_log)) {
       case Duplicates::Seen::NEW: break;
-      case Duplicates::Seen::DUPLICATE: ++summary_.duplicates; return;
+      case Duplicates::Seen::DUPLICATE:
+        if (!options_.update || !in_log) {
+          ++summary_.duplicates;
+          return;
+        }
+        break;
       case Duplicates::Seen::FAILED: return fail();
     }
-    d.log.COU_ID = countries_.of(d);
+    // The contact in the log stays current; its buffer is kept aside, since the country's lookup
+    // by callsign goes through the log's buffer.
+    std::optional<data::LogRecord> logged;
+    if (in_log) logged = static_cast<const data::LogRecord&>(f_.LOG);
+    bool against_callsign = false;
+    d.log.COU_ID = countries_.of(d, against_callsign);
     if (d.log.COU_ID == 0 && !d.country.empty()) d.dropped.emplace_back("COUNTRY");
     bool equipment_found = settle_equipment(f_.EQU, d);
     keep_other_fields(d, as_exported(d.log, equipment_found));
+    if (logged) {
+      static_cast<data::LogRecord&>(f_.LOG) = *logged;
+      return update(d.log);
+    }
     if (next_qso_ == 0 && (next_qso_ = highest_qso(f_.LOG) + 1) == 0) return fail();
     if (next_qso_ > kHighestQso) return reject(rec, "QSO numbers beyond 9999999");
     d.log.QSO_ID = next_qso_++;
@@ -216,6 +293,12 @@ class Importer {
       if (f_.LOG.error_code() != 0) return fail();
     }
     ++summary_.imported;
+    for (std::string& w : d.warnings)
+      listed(summary_.warned, summary_.more_warned, summary_.warning_groups, rec, std::move(w));
+    if (d.log.FREQUENCY == 0 && band_of(0, d.unplaced) != 0) ++summary_.band_only;
+    if (d.log.FREQUENCY > 0 && (d.log.FREQUENCY < kNear11m.first || d.log.FREQUENCY >= kNear11m.second))
+      ++summary_.outside_11m;
+    if (against_callsign) ++summary_.country_against_callsign;
     for (const std::string& n : d.dropped) count_field(summary_.dropped, n);
     for (const std::string& n : d.cut) count_field(summary_.cut, n);
   }
@@ -248,12 +331,48 @@ class Importer {
     return c;
   }
 
+  // The duplicate's news into the contact in the log's buffer, current: a sent or received date where it
+  // has none (and a card to send with a sent date), the other fields it has none of by name.
+  void update(const data::LogRecord& came) {
+    data::LogFile& log = f_.LOG;
+    bool changed = false;
+    auto take_date = [&changed](int32_t& member, int32_t date) {
+      if (member != 0 || date == 0) return false;
+      member = date;
+      return changed = true;
+    };
+    take_date(log.RX_QSL, came.RX_QSL);
+    if (take_date(log.TX_QSL, came.TX_QSL) && text::clip(came.QSL) == "Yes") log.QSL = came.QSL;
+    if (std::string fields(text::clip(log.ADIF_FIELDS)); add_new_fields(fields, text::clip(came.ADIF_FIELDS))) {
+      log.ADIF_FIELDS = fields;
+      changed = true;
+    }
+    if (!changed) {
+      ++summary_.duplicates;
+      return;
+    }
+    if (!options_.dry_run) {
+      log.put();
+      if (log.error_code() != 0) return fail();
+    }
+    ++summary_.updated;
+  }
+
   // The logbook's error ends the import.
   void fail() { error_ = f_.LOG.path() + ": " + f_.LOG.error_text(); }
 
   void reject(const Record& rec, std::string reason) {
-    if (summary_.rejected.size() < kListedRejects) summary_.rejected.push_back({rec.number, std::move(reason)});
-    else ++summary_.more_rejected;
+    listed(summary_.rejected, summary_.more_rejected, summary_.reject_groups, rec, std::move(reason));
+  }
+
+  static void listed(std::vector<Rejected>& list, size_t& more, std::map<std::string, ReasonGroup>& groups,
+                     const Record& rec, std::string reason) {
+    std::string kind = reason_kind(reason);
+    auto it = groups.find(kind);
+    if (it == groups.end()) it = groups.emplace(groups.size() >= kNamedFields ? kOtherReasons : kind, ReasonGroup{}).first;
+    if (++it->second.count <= kFirstOfGroup) it->second.first.push_back(rec.number);
+    if (list.size() < kListedRejects) list.push_back({rec.number, std::move(reason)});
+    else ++more;
   }
 
   static void count_field(std::map<std::string, size_t>& counts, const std::string& name) {
@@ -298,14 +417,38 @@ ImportResult import_adif(data::DataFiles& files, Input& input, const ImportOptio
   return {error, error.empty() ? std::move(importer.summary()) : ImportSummary{}};  // unwritten: rolled back
 }
 
-std::string summary_text(const ImportSummary& s, bool dry_run) {
+namespace {
+
+// Each one a line (verbose, or few); else by reason with counts and the first record numbers.
+void list_records(std::string& out, const std::vector<Rejected>& each, size_t more,
+                  const std::map<std::string, ReasonGroup>& groups, bool verbose, const char* more_what) {
+  if (verbose || each.size() + more <= kListedSingly) {
+    for (const Rejected& r : each) out += "  record " + std::to_string(r.record) + ": " + r.reason + "\n";
+    if (more) out += "  and " + std::to_string(more) + " more " + more_what + "\n";
+    return;
+  }
+  for (const auto& [kind, g] : groups) {
+    out += "  " + kind + ": " + std::to_string(g.count) + (g.count == 1 ? " record (" : " records (");
+    for (size_t i = 0; i < g.first.size(); ++i) out += (i ? ", " : "") + std::to_string(g.first[i]);
+    out += g.count > g.first.size() ? ", ...)\n" : ")\n";
+  }
+  out += "  (each record on a line of its own: --verbose)\n";
+}
+
+}  // namespace
+
+std::string summary_text(const ImportSummary& s, bool dry_run, bool verbose) {
   std::string out;
   if (dry_run) out += "Dry run: nothing was written.\n";
   out += "Imported: " + std::to_string(s.imported) + "\n";
   out += "Skipped as duplicates: " + std::to_string(s.duplicates) + "\n";
+  if (s.updated) out += "Updated: " + std::to_string(s.updated) + "\n";
   out += "Rejected: " + std::to_string(s.rejected.size() + s.more_rejected) + "\n";
-  for (const Rejected& r : s.rejected) out += "  record " + std::to_string(r.record) + ": " + r.reason + "\n";
-  if (s.more_rejected) out += "  and " + std::to_string(s.more_rejected) + " more records\n";
+  list_records(out, s.rejected, s.more_rejected, s.reject_groups, verbose, "records");
+  if (size_t warned = s.warned.size() + s.more_warned) {
+    out += "Taken with a warning: " + std::to_string(warned) + "\n";
+    list_records(out, s.warned, s.more_warned, s.warning_groups, verbose, "warnings");
+  }
   auto by_name = [&out](std::string_view title, const std::map<std::string, size_t>& counts) {
     if (counts.empty()) return;
     out += title;
@@ -318,6 +461,11 @@ std::string summary_text(const ImportSummary& s, bool dry_run) {
   };
   by_name("Fields dropped:", s.dropped);
   by_name("Fields cut to fit:", s.cut);
+  if (s.band_only) out += "With a BAND and no FREQ (the band kept): " + std::to_string(s.band_only) + "\n";
+  if (s.outside_11m)
+    out += "Far outside 11 m (below 25 MHz or from 30 MHz): " + std::to_string(s.outside_11m) + "\n";
+  if (s.country_against_callsign)
+    out += "COUNTRY named against the callsign's number: " + std::to_string(s.country_against_callsign) + "\n";
   return out;
 }
 

@@ -61,6 +61,8 @@ void take_text(Draft& d, text::FixedText& member, std::string_view name, std::st
 
 // --- Dates, times, frequencies
 
+std::string upper_ascii(std::string_view v) { return text::upper(text::trim(v)); }
+
 bool digits(std::string_view v) {
   return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -129,17 +131,42 @@ int64_t read_khz(std::string_view v) {
   return khz;
 }
 
-void frequency_into(Draft& d, std::string_view v) {
-  int64_t khz = read_khz(v);
-  if (khz < 0) return reject(d, "FREQ " + in_quotes(v) + " is no frequency");
-  if (khz >= 100'000) return reject(d, "FREQ " + std::string(text::trim(v)) + " MHz is 100 MHz or more");
-  d.log.FREQUENCY = static_cast<int32_t>(khz);
-}
-
 std::string frequency_text(int32_t khz) {
   char s[16];
   std::snprintf(s, sizeof s, "%d.%03d", khz / 1000, khz % 1000);
   return s;
+}
+
+// What other programs write for a frequency, taken as plainly meant with a warning: a comma for
+// the point, the unit after the number (MHz, or kHz), whole kHz without a unit where that is a
+// frequency of a band. One that is none leaves the contact without a frequency; only one of
+// 100 MHz or more, beyond what the logbook holds, rejects the record.
+void frequency_into(Draft& d, std::string_view v) {
+  std::string s(text::trim(v));
+  bool in_khz = false;
+  for (std::string_view unit : {"MHZ", "KHZ"})
+    if (s.size() > unit.size() && upper_ascii(std::string_view(s).substr(s.size() - unit.size())) == unit) {
+      in_khz = unit == "KHZ";
+      s = text::trim(std::string_view(s).substr(0, s.size() - unit.size()));
+      break;
+    }
+  if (s.find('.') == std::string::npos && std::count(s.begin(), s.end(), ',') == 1) s[s.find(',')] = '.';
+  int64_t khz = read_khz(s);
+  if (khz < 0) {
+    d.warnings.push_back("FREQ " + in_quotes(v) + " is no frequency; the contact is kept without one");
+    return;
+  }
+  if (in_khz) khz = (khz + 500) / 1000;
+  const bool whole = s.find('.') == std::string::npos;
+  if (!in_khz && whole && khz >= 100'000 && khz % 1000 == 0 && khz / 1000 < 100'000 &&
+      band_of(static_cast<int32_t>(khz / 1000), {}) > 0) {
+    khz /= 1000;
+    d.warnings.push_back("FREQ " + s + " taken as kHz, " + frequency_text(static_cast<int32_t>(khz)) + " MHz");
+  } else if (khz < 100'000 && s != text::trim(v)) {
+    d.warnings.push_back("FREQ " + in_quotes(v) + " taken as " + frequency_text(static_cast<int32_t>(khz)) + " MHz");
+  }
+  if (khz >= 100'000) return reject(d, "FREQ " + std::string(text::trim(v)) + " MHz is 100 MHz or more");
+  d.log.FREQUENCY = static_cast<int32_t>(khz);
 }
 
 // --- Modes
@@ -150,6 +177,10 @@ constexpr std::array<std::string_view, 43> kDigitalModes = {
     "ISCAT",  "JT4",   "JT44", "JT65",     "JT6M",         "JT9",    "MFSK",    "MSK144", "MT63",   "MTONE", "OFDM",
     "OLIVIA", "OPERA", "PAC",  "PAX",      "PKT",          "PSK",    "PSK2K",   "Q15",    "QRA64",  "ROS",   "RTTY",
     "RTTYM",  "T10",   "THOR", "THRB",     "TOR",          "V4",     "VOI",     "WINMOR", "WSPR",   "FT4"};
+
+bool is_digital(std::string_view mode) {
+  return std::find(kDigitalModes.begin(), kDigitalModes.end(), mode) != kDigitalModes.end();
+}
 
 std::string mode_out(const Contact& c) {
   std::string m = stored_text(c.log.MODE);
@@ -162,7 +193,6 @@ std::string submode_out(const Contact& c) {
   return m == "USB" || m == "LSB" ? m : "";
 }
 
-std::string upper_ascii(std::string_view v) { return text::upper(text::trim(v)); }
 
 // The logbook's mode of the record: SSB by its submode (USB above 10 MHz, as is usual, when it
 // names none), a digital mode as DIG; "" with MODE dropped for one the logbook has no mode for.
@@ -170,7 +200,7 @@ void settle_mode(Draft& d) {
   std::string mode = d.app_mode == "DIG" ? "DIG" : d.mode;
   if (mode == "SSB")
     mode = d.submode == "USB" || d.submode == "LSB" ? d.submode : d.log.FREQUENCY < 10'000 ? "LSB" : "USB";
-  else if (std::find(kDigitalModes.begin(), kDigitalModes.end(), mode) != kDigitalModes.end()) mode = "DIG";
+  else if (is_digital(mode)) mode = "DIG";
   bool known =
       mode.empty() || mode == "AM" || mode == "FM" || mode == "CW" || mode == "USB" || mode == "LSB" || mode == "DIG";
   if (!known) {
@@ -227,26 +257,37 @@ void add_line(std::string& out, std::string_view line) {
   out += line;
 }
 
-// The whole mailing address, as ADIF's ADDRESS holds it: street, postcode and city, province,
-// country.
+// The whole mailing address, as ADIF's ADDRESS holds it: the name, street, postcode and city,
+// province, country. Only for a contact with a street: the city and country alone are in QTH and
+// COUNTRY, and an address made of them would be one the contact never had.
 std::string address_out(const Contact& c) {
-  std::string out, town = stored_text(c.log.POSTAL_CODE);
+  std::string out, town = stored_text(c.log.POSTAL_CODE), street = stored_text(c.log.ADDRESS);
+  if (street.empty()) return out;
   std::string city = stored_text(c.log.POSTAL_NAME);
   if (!town.empty() && !city.empty()) town += ' ';
   town += city;
-  add_line(out, stored_text(c.log.ADDRESS));
+  add_line(out, stored_text(c.log.OPERATOR));
+  add_line(out, street);
   add_line(out, town);
   add_line(out, stored_text(c.log.PROVINCE));
   if (c.country) add_line(out, stored_text(c.country->COUNTRY));
   return out;
 }
 
-// An address from another program: its first line is the street. A record of this program's own
-// (it always holds application fields) without the street has none.
+// An address from another program: its first line is the street, unless it is the name of the
+// station worked (letter case aside), which ADIF puts first; then the next. A record of this
+// program's own (it always holds application fields) without the street has none.
 void settle_address(Draft& d) {
   if (!d.street && !d.from_talvex && !d.address.empty()) {
     std::string_view a = d.address;
-    take_text(d, d.log.ADDRESS, "ADDRESS", a.substr(0, a.find_first_of("\r\n")));
+    std::string_view first = a.substr(0, a.find_first_of("\r\n"));
+    std::string name = stored_text(d.log.OPERATOR);
+    if (!name.empty() && text::upper(text::trim(first)) == text::upper(name)) {
+      a.remove_prefix(first.size());
+      a.remove_prefix(std::min(a.find_first_not_of("\r\n"), a.size()));
+      first = a.substr(0, a.find_first_of("\r\n"));
+    }
+    take_text(d, d.log.ADDRESS, "ADDRESS", first);
   }
   if (!d.province && !d.state.empty()) take_text(d, d.log.PROVINCE, "STATE", d.state);
 }
@@ -482,6 +523,46 @@ void settle(Draft& d) {
 // without its trailing blanks.
 std::string stored_text(std::string_view member) { return std::string(text::clip(member)); }
 
+bool digital_mode(std::string_view mode) { return is_digital(mode); }
+
+namespace {
+
+struct Band {
+  std::string_view name;
+  int32_t lowest_khz, highest_khz;
+};
+
+// ADIF's bands up to 450 MHz, and the logbook's span of 11 m, where its channels lie.
+constexpr Band kBands[] = {
+    {"2190M", 135, 138},         {"630M", 472, 479},          {"560M", 501, 504},      {"160M", 1800, 2000},
+    {"80M", 3500, 4000},         {"60M", 5060, 5450},         {"40M", 7000, 7300},     {"30M", 10100, 10150},
+    {"20M", 14000, 14350},       {"17M", 18068, 18168},       {"15M", 21000, 21450},   {"12M", 24890, 24990},
+    {"11M", 25000, 27999},       {"10M", 28000, 29700},       {"8M", 40000, 45000},    {"6M", 50000, 54000},
+    {"5M", 54001, 69900},        {"4M", 70000, 71000},        {"2M", 144000, 148000},  {"1.25M", 222000, 225000},
+    {"70CM", 420000, 450000},
+};
+
+}  // namespace
+
+int32_t band_of(const data::LogRecord& log) {
+  return band_of(log.FREQUENCY, log.FREQUENCY > 0 ? std::vector<Field>{} : read_other_fields(text::clip(log.ADIF_FIELDS)));
+}
+
+int32_t band_of(int32_t khz, const std::vector<Field>& other_fields) {
+  if (khz > 0) {
+    for (size_t i = 0; i < std::size(kBands); ++i)
+      if (khz >= kBands[i].lowest_khz && khz <= kBands[i].highest_khz) return static_cast<int32_t>(i + 1);
+    return -khz;
+  }
+  for (const Field& f : other_fields) {
+    if (f.name != "BAND") continue;
+    const std::string name = upper_ascii(f.value);
+    for (size_t i = 0; i < std::size(kBands); ++i)
+      if (kBands[i].name == name) return static_cast<int32_t>(i + 1);
+  }
+  return 0;
+}
+
 std::vector<OutField> export_fields(const Contact& c) {
   std::vector<OutField> out;
   out.reserve(std::size(kRows));
@@ -501,6 +582,9 @@ std::vector<OutField> export_fields(const Contact& c) {
       if (other[i].value == v) v = came ? other[i + 1].value : "";
       break;
     }
+    // A DIG contact that kept no exact mode: the one the export was told, if any. After the
+    // originals, so that the value kept beside a mode that came stays the member's own.
+    if (v.empty() && row.write == mode_out && stored_text(c.log.MODE) == "DIG") v = c.dig_mode;
     if (!v.empty()) out.push_back({std::string(row.name), std::move(v), row.type, row.intl, row.app});
   }
   for (size_t i = 0; i < other.size(); ++i)
@@ -544,7 +628,10 @@ Draft import_fields(const Record& rec, const data::LogRecord& blank) {
     if (used[i] || std::find(std::begin(kHeaderFields), std::end(kHeaderFields), name) != std::end(kHeaderFields))
       continue;
     d.unplaced.push_back(rec.slots[i]);
-    if (name != "BAND") d.dropped.push_back(name);
+    // ADIF takes the logging operator for the station's callsign when that is not given.
+    if (name == "OPERATOR" && text::trim(d.log.MYCALL).empty() && !text::trim(rec.slots[i].value).empty())
+      take_text(d, d.log.MYCALL, "OPERATOR", text::trim(rec.slots[i].value));
+    else if (name != "BAND") d.dropped.push_back(name);
   }
   settle(d);
   return d;

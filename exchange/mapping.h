@@ -19,7 +19,11 @@ struct Contact {
   const data::CountryRecord* country = nullptr;      // of LOG:COU_ID; nullptr when none
   const data::EquipmentRecord* equipment = nullptr;  // of LOG:EQU_ID; nullptr when none
   std::string channel;                               // "19A" of LOG:FREQUENCY; "" when none
+  std::string dig_mode;  // the MODE a DIG contact without its exact mode is written with; "" none
 };
+
+// Whether mode (in capitals) is one of ADIF's modes that carry data, which the logbook holds as DIG.
+bool digital_mode(std::string_view mode);
 
 // The fields of a contact, in the order they are written.
 std::vector<OutField> export_fields(const Contact& c);
@@ -31,6 +35,7 @@ struct Draft {
   std::string reject;                // why the logbook cannot hold the record; "" when it can
   std::vector<std::string> dropped;  // names of fields the logbook keeps nothing of
   std::vector<std::string> cut;      // names of fields cut to the logbook's size
+  std::vector<std::string> warnings; // values read otherwise than they stand, and how
   std::string country;               // COUNTRY, UTF-8
   int32_t division = -1;             // APP_TALVEX_DIVISION; -1 when absent
   int32_t equipment = -1;            // APP_TALVEX_EQUIPMENT; -1 when absent
@@ -56,6 +61,13 @@ void keep_equipment_fields(Draft& d);
 // (d.log with what it names, as the export would find it) does not write back as it came. The
 // names of those that found no room are added to d.dropped.
 void keep_other_fields(Draft& d, const Contact& as_exported);
+
+// The band of a contact, as duplicates are told apart: of LOG:FREQUENCY, else of a BAND kept
+// with its other fields; a number for each band (a frequency in none its own, kHz negated), 0 when
+// there is none.
+int32_t band_of(const data::LogRecord& log);
+// The same of a frequency (kHz, 0 for none) and the fields that go with it.
+int32_t band_of(int32_t khz, const std::vector<Field>& other_fields);
 
 // A buffer member's text as it is stored and exported: without its trailing blanks.
 std::string stored_text(std::string_view member);

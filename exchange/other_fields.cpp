@@ -34,4 +34,27 @@ std::vector<std::string> write_other_fields(const std::vector<Field>& fields, si
   return left_out;
 }
 
+bool add_new_fields(std::string& stored, std::string_view came) {
+  std::vector<Field> fields = read_other_fields(stored);
+  auto base = [](const std::string& name) {
+    return std::string_view(name).substr(name.starts_with(kExportedPrefix) ? kExportedPrefix.size() : 0);
+  };
+  auto held = [&](std::string_view name) {
+    for (const Field& f : fields)
+      if (base(f.name) == name) return true;
+    return false;
+  };
+  const size_t before = fields.size();
+  std::vector<Field> news;
+  for (Field& f : read_other_fields(came))
+    if (!held(base(f.name))) news.push_back(std::move(f));
+  if (news.empty()) return false;
+  fields.insert(fields.end(), std::make_move_iterator(news.begin()), std::make_move_iterator(news.end()));
+  std::string text;
+  const size_t left_out = write_other_fields(fields, data::LOG_ADIF_SIZE, text).size();
+  if (left_out >= fields.size() - before) return false;
+  stored = std::move(text);
+  return true;
+}
+
 }  // namespace talvex::exchange

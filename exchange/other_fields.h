@@ -21,6 +21,11 @@ std::vector<Field> read_other_fields(std::string_view stored);
 // names of those that did not (left out).
 std::vector<std::string> write_other_fields(const std::vector<Field>& fields, size_t characters, std::string& out);
 
+// Adds to the stored text the fields of came that it has none of by name (an exported value and
+// its original go by the original's name), as far as they fit in LOG:ADIF_FIELDS; whether any
+// was added.
+bool add_new_fields(std::string& stored, std::string_view came);
+
 // The prefix of the value a member exported when its original was kept.
 inline constexpr std::string_view kExportedPrefix = "~";
 

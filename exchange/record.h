@@ -33,6 +33,7 @@ struct Record {
   size_t count = 0;
   size_t number = 0;     // 1 for the file's first record
   bool cut_off = false;  // the file ended inside this record
+  bool whole_fields = false;  // cut off after a whole field, not inside one (ADI: only <EOR> is missing)
   std::string refused;   // why the record is rejected as read (beyond the limits above); "" if not
 
   std::span<const Field> fields() const { return {slots.data(), count}; }

@@ -41,8 +41,14 @@ TEST(Commands, RefuseUsageErrorsWithStatus2) {
       {"export-adif", "a.adi", "--to", "2026/02/30"},
       {"export-adif", "a.adi", "--from", "2026/03/01", "--to", "2026/02/01"},
       {"export-adif", "a.adi", "--dry-run"},
+      {"export-adif", "a.adi", "--dig-mode"},
+      {"export-adif", "a.adi", "--dig-mode", "SSB"},
+      {"export-adif", "a.adi", "--dig-mode", "rtty", "--dig-mode", "FT8"},
+      {"import-adif", "a.adi", "--dig-mode", "RTTY"},
+      {"export-adif", "a.adi", "--update"},
       {"import-adif", "a.adi", "--from", "2026/01/01"},
-      {"import-adif", "--verbose", "a.adi"},
+      {"import-adif", "--verbose=all", "a.adi"},
+      {"export-adif", "a.adi", "--verbose"},
       {"export-adif", "a.adi", "--server"},
       {"import-adif", "a.adi", "--server", "host=a", "--server", "host=b"},
   };
@@ -56,7 +62,8 @@ TEST(Commands, RefuseUsageErrorsWithStatus2) {
   EXPECT_TRUE(std::filesystem::is_empty(station.dbdata()));  // no file created for a usage error
   CommandRun help = talvex.run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* line : {"talvex import-adif FILE [--dry-run]", "  export-adif FILE", "Exit status: 0 done"})
+  for (const char* line : {"talvex import-adif FILE [--dry-run] [--update] [--verbose]", "--verbose lists", "[--dig-mode MODE]", "--update gives", "  export-adif FILE", "--dig-mode names",
+                           "Exit status: 0 done"})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }
 
@@ -87,6 +94,15 @@ TEST(Commands, ImportFromStandardInputAndExportToStandardOutput) {
   CommandRun dry = talvex.run({"import-adif", "--dry-run", "log.ADX"});
   EXPECT_EQ(dry.status, 0) << dry.err;
   EXPECT_EQ(dry.out, "Dry run: nothing was written.\nImported: 0\nSkipped as duplicates: 1\nRejected: 0\n");
+
+  // The card received later: the duplicate gives its date to the contact in the log.
+  CommandRun update = talvex.run(
+      {"import-adif", "--update", "-"},
+      "<CALL:6>LA1ABC<QSO_DATE:8>20260301<TIME_ON:4>1200<FREQ:6>27.555<QSL_RCVD:1>Y<QSLRDATE:8>20260320<EOR>\n");
+  EXPECT_EQ(update.status, 0) << update.err;
+  EXPECT_EQ(update.out, "Imported: 0\nSkipped as duplicates: 0\nUpdated: 1\nRejected: 0\n");
+  CommandRun again = talvex.run({"export-adif", "-"});
+  EXPECT_NE(again.out.find("<QSL_RCVD:1>Y <QSLRDATE:8>20260320 "), std::string::npos) << again.out;
 }
 
 TEST(Commands, SayInOneLineWhyNothingWasDone) {

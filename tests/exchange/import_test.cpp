@@ -24,7 +24,7 @@ using testing::Station;
 
 std::string exported(data::DataFiles& files, Format format, int32_t from = 0, int32_t to = 0) {
   std::string out;
-  ExportOptions options{format, from, to, "20261222 101500", {}};
+  ExportOptions options{format, from, to, "20261222 101500", {}, {}};
   ExportResult r = export_adif(files, options, [&out](std::string_view b) {
     out += b;
     return true;
@@ -89,6 +89,14 @@ std::string fixture_file(const char* name) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The records a summary lists, with their reasons.
+using Listed = std::vector<std::pair<size_t, std::string>>;
+Listed listed(const std::vector<Rejected>& records) {
+  Listed out;
+  for (const Rejected& r : records) out.emplace_back(r.record, r.reason);
+  return out;
 }
 
 // Each record's fields by name.
@@ -204,6 +212,42 @@ TEST(Export, CountsTheContactsWrittenWithoutADate) {
   EXPECT_EQ(r.without_date, 1u);
 }
 
+// Another program's digital modes come back exactly; a DIG contact of the logbook's own has no
+// exact mode, so it is written with the one --dig-mode names, else with none and counted.
+TEST(Export, DigitalModesComeBackExactAndOwnDigTakesTheNamedMode) {
+  Station s;
+  const std::string file = fixture_file("digital_modes.adi");
+  ASSERT_EQ(import_adif(s.files, file).error, "");
+  data::LogFile& log = s.blank_contact();
+  log.QSO_ID = 4;
+  log.CALLSIGN = "LA1ABC";
+  log.MODE = "DIG";
+  log.add();
+  struct Case {
+    std::string dig_mode;
+    const char* own_mode;
+    size_t without_mode;
+  };
+  for (const Case& c : {Case{"", "", 1}, Case{"RTTY", "RTTY", 0}}) {
+    std::string out;
+    ExportOptions options;
+    options.dig_mode = c.dig_mode;
+    ExportResult r = export_adif(s.files, options, [&out](std::string_view b) {
+      out += b;
+      return true;
+    });
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.without_mode, c.without_mode) << c.dig_mode;
+    auto came = fields_by_name(file), back = fields_by_name(out);
+    ASSERT_EQ(back.size(), 4u);
+    for (size_t i = 0; i < came.size(); ++i)
+      for (const char* name : {"MODE", "SUBMODE"})
+        EXPECT_EQ(back[i][name], came[i][name]) << c.dig_mode << " record " << i + 1 << ": " << name;
+    EXPECT_EQ(back[3]["MODE"], c.own_mode) << c.dig_mode;
+    EXPECT_EQ(back[3]["APP_TALVEX_MODE"], "DIG");
+  }
+}
+
 TEST(Export, WritesTheDateRangeInQsoNumberOrder) {
   Station s;
   testing::add_fixture_log(s);
@@ -239,6 +283,68 @@ TEST(Import, SkipsContactsAlreadyInTheLog) {
   EXPECT_EQ(s.files.LOG.count(), 4);
 }
 
+// A duplicate is the same callsign, date, start minute and band (from FREQ, else BAND): another
+// channel of the band is the same contact, another band is not. With update, what a duplicate
+// adds (a card received, its date, an online confirmation) goes into the contact in the log.
+TEST(Import, DuplicatesNeedTheSameBandAndAnUpdateTakesWhatTheyAdd) {
+  struct Case {
+    bool update, dry_run;
+    size_t imported, duplicates, updated;
+    const char* rx_qsl;  // of the contact that was in the log
+  };
+  const std::string rx = std::to_string(text::day_number({2025, 7, 1}));
+  const Case cases[] = {
+      {false, false, 1, 3, 0, "0"},
+      {true, false, 1, 1, 2, rx.c_str()},  // the 20 m contact is given its BAND too
+      {true, true, 1, 2, 1, "0"},          // a dry run updates nothing; its own contacts are not in the log
+  };
+  for (const Case& c : cases) {
+    Station s;
+    ASSERT_EQ(import_adif(s.files, "<CALL:6>LA1ABC<QSO_DATE:8>20250601<TIME_ON:4>1000<FREQ:6>27.555<EOR>").error, "");
+    ImportOptions options;
+    options.update = c.update;
+    options.dry_run = c.dry_run;
+    ImportResult r = import_adif(s.files, fixture_file("duplicates.adi"), options);
+    ASSERT_EQ(r.error, "");
+    const std::string what = std::string(c.update ? "update" : "no update") + (c.dry_run ? ", dry run" : "");
+    EXPECT_EQ(r.summary.imported, c.imported) << what;
+    EXPECT_EQ(r.summary.duplicates, c.duplicates) << what;
+    EXPECT_EQ(r.summary.updated, c.updated) << what;
+    auto got = s.contacts();
+    ASSERT_EQ(got.size(), c.dry_run ? 1u : 2u) << what;
+    EXPECT_EQ(got[0]["RX_QSL"], c.rx_qsl) << what;
+    s.files.LOG.QSO_ID = 1;
+    s.files.LOG.read(s.files.LOG.QSOID_KY);
+    EXPECT_EQ(text::clip(s.files.LOG.ADIF_FIELDS).find("<LOTW_QSL_RCVD:1>Y") != std::string_view::npos,
+              c.update && !c.dry_run)
+        << what;
+    if (c.updated) {
+      EXPECT_NE(summary_text(r.summary, c.dry_run).find("Skipped as duplicates: " + std::to_string(c.duplicates) +
+                                                         "\nUpdated: " + std::to_string(c.updated) + "\n"),
+                std::string::npos)
+          << what;
+    }
+  }
+}
+
+// An update gives the contact in the log only what the duplicate adds: the country the operator
+// chose stays, though the callsign's number gives another.
+TEST(Import, AnUpdateKeepsWhatTheContactHeld) {
+  Station s;
+  testing::add_references(s);
+  const std::string contact = "<CALL:7>26AT001<QSO_DATE:8>20260301<TIME_ON:4>1200<FREQ:6>27.555";
+  ASSERT_EQ(import_adif(s.files, contact + "<COUNTRY:8>Sardegna<EOR>").error, "");
+  ImportOptions options;
+  options.update = true;
+  ImportResult r = import_adif(s.files, contact + "<QSL_RCVD:1>Y<QSLRDATE:8>20260320<EOR>", options);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.summary.updated, 1u);
+  auto got = s.contacts();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["COU_ID"], "4");
+  EXPECT_EQ(got[0]["RX_QSL"], std::to_string(text::day_number({2026, 3, 20})));
+}
+
 TEST(Import, ListsRejectsWithRecordNumberAndReasonAndTakesTheRest) {
   Station s;
   s.blank_contact().QSO_ID = 41;
@@ -254,14 +360,12 @@ TEST(Import, ListsRejectsWithRecordNumberAndReasonAndTakesTheRest) {
                                "<CALL:5>MN4OP<QSO_DATE:8>2026");
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.summary.imported, 2u);
-  const std::vector<std::pair<size_t, std::string>> want = {{1, "FREQ 145.500 MHz is 100 MHz or more"},
-                                                            {3, "callsign \"LA1ABC/P/MM/QRP\" is over 13 characters"},
-                                                            {4, "QSO_DATE \"20260231\" is no date"},
-                                                            {5, "TIME_ON \"9900\" is no time"},
-                                                            {7, "the file ends inside the record"}};
-  std::vector<std::pair<size_t, std::string>> got;
-  for (const Rejected& rej : r.summary.rejected) got.emplace_back(rej.record, rej.reason);
-  EXPECT_EQ(got, want);
+  const Listed want = {{1, "FREQ 145.500 MHz is 100 MHz or more"},
+                       {3, "callsign \"LA1ABC/P/MM/QRP\" is over 13 characters"},
+                       {4, "QSO_DATE \"20260231\" is no date"},
+                       {5, "TIME_ON \"9900\" is no time"},
+                       {7, "the file ends inside the record"}};
+  EXPECT_EQ(listed(r.summary.rejected), want);
   EXPECT_EQ(r.summary.dropped, (std::map<std::string, size_t>{{"GRIDSQUARE", 2}}));
   auto contacts = s.contacts();
   ASSERT_EQ(contacts.size(), 3u);
@@ -277,9 +381,45 @@ TEST(Import, ListsRejectsWithRecordNumberAndReasonAndTakesTheRest) {
             "Fields dropped: GRIDSQUARE 2\n");
 }
 
+// What another program plainly meant is taken, with a warning for each record whose value was
+// read otherwise than it stands: a FREQ in kHz, with a comma or its unit, one that is none (the
+// contact kept without it), a last record without <EOR>. Bytes that are not UTF-8 are Windows-1252,
+// and OPERATOR without STATION_CALLSIGN is the station's callsign.
+TEST(Import, TakesWhatIsPlainlyMeantWithAWarning) {
+  Station s;
+  const std::string file = fixture_file("plainly_meant.adi");
+  ImportResult r = import_adif(s.files, file);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.summary.imported, 5u);
+  EXPECT_TRUE(r.summary.rejected.empty());
+  const Listed want = {
+      {1, "FREQ 27555 taken as kHz, 27.555 MHz"},
+      {2, "FREQ \"27,555\" taken as 27.555 MHz"},
+      {3, "FREQ \"27.555MHz\" taken as 27.555 MHz"},
+      {4, "FREQ \"abcde\" is no frequency; the contact is kept without one"},
+      {5, "the file ends after the record without <EOR>"}};
+  EXPECT_EQ(listed(r.summary.warned), want);
+  auto contacts = s.contacts();
+  ASSERT_EQ(contacts.size(), 5u);
+  for (size_t i : {0u, 1u, 2u, 4u}) EXPECT_EQ(contacts[i]["FREQUENCY"], "27555") << "record " << i + 1;
+  EXPECT_EQ(contacts[3]["FREQUENCY"], "0");
+  EXPECT_EQ(contacts[3]["OPERATOR"], "\u201cPep\u00e9\u201d \u20ac");
+  EXPECT_EQ(contacts[3]["MYCALL"], "EA9ZZ");
+  EXPECT_NE(summary_text(r.summary, false)
+                .find("Rejected: 0\nTaken with a warning: 5\n  record 1: FREQ 27555 taken as kHz, 27.555 MHz\n"),
+            std::string::npos)
+      << summary_text(r.summary, false);
+  // Written back as they came, the station's callsign as OPERATOR alone.
+  auto back = fields_by_name(exported(s, Format::ADI));
+  ASSERT_EQ(back.size(), 5u);
+  EXPECT_EQ(back[0]["FREQ"], "27555");
+  EXPECT_EQ(back[3]["OPERATOR"], "EA9ZZ");
+  EXPECT_EQ(back[3].count("STATION_CALLSIGN"), 0u);
+}
+
 TEST(Import, DryRunCountsAllAndWritesNothing) {
   Station s;
-  ImportOptions dry{true, {}};
+  ImportOptions dry{true, false, {}};
   ImportResult r = import_adif(s.files, std::string(kTwoContacts) + kTwoContacts, dry);
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.summary.imported, 2u);
@@ -304,7 +444,7 @@ TEST(Import, FindsTheCountryAndTheEquipment) {
   testing::add_references(s);
   ImportResult r =
       import_adif(s.files,
-                  "<CALL:7>26AT001<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:6>Norway<EOR>"  // the number first
+                  "<CALL:7>26AT001<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:6>Norway<EOR>"  // no such name: the number
                   "<CALL:5>AB1CD<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:5>norge<EOR>"     // else the name
                   "<CALL:5>EF2GH<QSO_DATE:8>20260301<TIME_ON:4>1200<COUNTRY:7>Atlantis<EOR>"  // else none
                   "<CALL:5>IJ3KL<QSO_DATE:8>20260301<TIME_ON:4>1200<APP_TALVEX_EQUIPMENT:1>7<MY_RIG:5>Mobil<EOR>"
@@ -314,6 +454,27 @@ TEST(Import, FindsTheCountryAndTheEquipment) {
   for (auto& c : s.contacts()) got.push_back(c["COU_ID"] + "/" + c["EQU_ID"]);
   EXPECT_EQ(got, (std::vector<std::string>{"2/0", "3/0", "0/0", "0/7", "0/0"}));
   EXPECT_EQ(r.summary.dropped, (std::map<std::string, size_t>{{"COUNTRY", 1}, {"MY_RIG", 1}}));
+}
+
+// A COUNTRY the station has wins over the callsign's number, and is counted where the number
+// names another division; one of the number's division (Corse) agrees with it, and a name the
+// station has no country of leaves the callsign's.
+TEST(Import, ANamedCountryWinsOverTheCallsignsNumber) {
+  Station s;
+  s.country(1, "France", 14);
+  s.country(2, "Spain", 30);
+  s.country(3, "Corse", 14);
+  s.country(4, "Fiji", 0);
+  s.country(5, "United States", 3);
+  ImportResult r = import_adif(s.files, fixture_file("countries.adi"));
+  ASSERT_EQ(r.error, "");
+  std::vector<std::string> got;
+  for (auto& c : s.contacts()) got.push_back(c["COU_ID"]);
+  EXPECT_EQ(got, (std::vector<std::string>{"2", "3", "1", "1", "4", "2"}));
+  EXPECT_EQ(r.summary.country_against_callsign, 2u);
+  EXPECT_TRUE(r.summary.dropped.empty());  // Atlantis: the callsign's country, the name kept as it came
+  EXPECT_NE(summary_text(r.summary, false).find("\nCOUNTRY named against the callsign's number: 2\n"),
+            std::string::npos);
 }
 
 TEST(Import, AFullDiskLeavesTheLogbookAsItWas) {
@@ -412,9 +573,38 @@ TEST(Import, TheSummaryOfAHostileFileStaysBounded) {
   EXPECT_EQ(r.summary.more_rejected, 500u);
   EXPECT_EQ(r.summary.dropped.size(), kNamedFields + 1);
   EXPECT_EQ(r.summary.dropped.at(kOtherFields), 100u);
+  // Grouped by reason; every record (as far as they are kept) with verbose.
   std::string text = summary_text(r.summary, false);
-  EXPECT_NE(text.find("Rejected: 1500\n"), std::string::npos);
-  EXPECT_NE(text.find("  and 500 more records\n"), std::string::npos);
+  EXPECT_NE(text.find("Rejected: 1500\n  no callsign (CALL): 1500 records (1, 2, 3, 4, 5, ...)\n"
+                      "  (each record on a line of its own: --verbose)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("  record "), std::string::npos);
+  std::string verbose = summary_text(r.summary, false, true);
+  EXPECT_NE(verbose.find("Rejected: 1500\n  record 1: no callsign (CALL)\n"), std::string::npos);
+  EXPECT_NE(verbose.find("  record 1000: no callsign (CALL)\n  and 500 more records\n"), std::string::npos);
+}
+
+// Past kListedSingly rejects the summary groups them by reason, the value left out; the contacts
+// given only a BAND and those far outside 11 m are counted.
+TEST(Import, TheSummaryGroupsManyRejectsAndCountsBandsAndFarFrequencies) {
+  Station s;
+  std::string data;
+  const std::string when = "<QSO_DATE:8>20260301<TIME_ON:4>1200";
+  for (int i = 0; i < 20; ++i) data += "<CALL:15>LA1ABC/P/MM/Q" + std::to_string(10 + i) + when + "<EOR>";
+  data += "<CALL:5>AB1CD" + when + "<FREQ:7>145.500<EOR>";
+  data += "<CALL:5>AB1CE" + when + "<BAND:3>11m<EOR>";
+  data += "<CALL:5>AB1CF" + when + "<FREQ:5>7.100<EOR>";
+  data += "<CALL:5>AB1CG" + when + "<FREQ:6>27.555<EOR>";
+  ImportResult r = import_adif(s.files, data);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(summary_text(r.summary, false),
+            "Imported: 3\nSkipped as duplicates: 0\nRejected: 21\n"
+            "  FREQ … MHz is 100 MHz or more: 1 record (21)\n"
+            "  callsign \"…\" is over 13 characters: 20 records (1, 2, 3, 4, 5, ...)\n"
+            "  (each record on a line of its own: --verbose)\n"
+            "With a BAND and no FREQ (the band kept): 1\n"
+            "Far outside 11 m (below 25 MHz or from 30 MHz): 1\n");
 }
 
 TEST(Import, ADryRunWritesNothingAtAll) {
@@ -422,7 +612,7 @@ TEST(Import, ADryRunWritesNothingAtAll) {
   Station s;
   testing::add_fixture_log(s);
   vfs.reset();
-  ImportResult r = import_adif(s.files, many_contacts(3000), ImportOptions{true, {}});
+  ImportResult r = import_adif(s.files, many_contacts(3000), ImportOptions{true, false, {}});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.summary.imported, 3000u);
   EXPECT_EQ(vfs.calls(files::testing::FaultCall::WRITE), 0);

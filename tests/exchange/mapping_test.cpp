@@ -106,6 +106,22 @@ TEST(ExportMapping, WritesEachFieldAsAdifHasIt) {
         {"APP_TALVEX_PROVINCE", "Oslo fylke"},
         {"APP_TALVEX_DIVISION", "1"}},
        {"STATE"}},
+      {"no street: no address made of the city, the province and the country",
+       [&](Contact& c) {
+         c.log.POSTAL_CODE = "0155";
+         c.log.POSTAL_NAME = "Oslo";
+         c.log.PROVINCE = "Oslo fylke";
+         c.country = &norway;
+       },
+       {{"QTH", "Oslo"}, {"COUNTRY", "Norway"}, {"APP_TALVEX_PROVINCE", "Oslo fylke"}},
+       {"ADDRESS", "APP_TALVEX_STREET"}},
+      {"the name on the address's first line",
+       [&](Contact& c) {
+         c.log.OPERATOR = "Kari";
+         c.log.ADDRESS = "Storgata 1";
+         c.log.POSTAL_NAME = "Oslo";
+       },
+       {{"ADDRESS", "Kari\r\nStorgata 1\r\nOslo"}, {"NAME", "Kari"}}},
       {"the equipment",
        [&](Contact& c) {
          c.log.EQU_ID = 3;
@@ -178,6 +194,7 @@ TEST(ImportMapping, TakesEachFieldBack) {
     std::string reject = "";
     std::vector<std::string> dropped = {};
     std::vector<std::string> cut = {};
+    std::vector<std::string> warnings = {};
   };
   const std::string long_line(60, 'x');
   const Case cases[] = {
@@ -205,7 +222,20 @@ TEST(ImportMapping, TakesEachFieldBack) {
       {"frequencies rounded to the kHz", {{"FREQ", "27.5555"}}, {{"FREQUENCY", "27556"}}},
       {"a frequency of 100 MHz", {{"FREQ", "100"}}, {}, "FREQ 100 MHz is 100 MHz or more"},
       {"a frequency rounding up to 100 MHz", {{"FREQ", "99.9996"}}, {}, "FREQ 99.9996 MHz is 100 MHz or more"},
-      {"no frequency", {{"FREQ", "27,555"}}, {}, "FREQ \"27,555\" is no frequency"},
+      {"no frequency: the contact without one", {{"FREQ", "27-555"}}, {{"FREQUENCY", "0"}}, "", {}, {},
+       {"FREQ \"27-555\" is no frequency; the contact is kept without one"}},
+      {"a comma for the point", {{"FREQ", "27,555"}}, {{"FREQUENCY", "27555"}}, "", {}, {},
+       {"FREQ \"27,555\" taken as 27.555 MHz"}},
+      {"the unit after the number", {{"FREQ", "27.555 mhz"}}, {{"FREQUENCY", "27555"}}, "", {}, {},
+       {"FREQ \"27.555 mhz\" taken as 27.555 MHz"}},
+      {"kHz as its unit", {{"FREQ", "27555kHz"}}, {{"FREQUENCY", "27555"}}, "", {}, {},
+       {"FREQ \"27555kHz\" taken as 27.555 MHz"}},
+      {"kHz by mistake, in a band", {{"FREQ", "14074"}}, {{"FREQUENCY", "14074"}}, "", {}, {},
+       {"FREQ 14074 taken as kHz, 14.074 MHz"}},
+      {"whole MHz beyond the logbook, in no band as kHz", {{"FREQ", "1296"}}, {}, "FREQ 1296 MHz is 100 MHz or more"},
+      {"OPERATOR alone as the station's callsign", {{"OPERATOR", "ea9zz"}}, {{"MYCALL", "ea9zz"}}},
+      {"OPERATOR beside STATION_CALLSIGN", {{"OPERATOR", "EA9ZZ"}, {"STATION_CALLSIGN", "EA9ZY"}},
+       {{"MYCALL", "EA9ZY"}}, "", {"OPERATOR"}},
       {"a callsign over 13 characters",
        {{"CALL", "LA1ABC/P/MM/QRP"}},
        {},
@@ -259,6 +289,9 @@ TEST(ImportMapping, TakesEachFieldBack) {
       {"another program's address and state",
        {{"ADDRESS", "12 Main St\nSpringfield"}, {"STATE", "IL"}},
        {{"ADDRESS", "12 Main St"}, {"PROVINCE", "IL"}, {"POSTAL_CODE", ""}}},
+      {"another program's address that begins with the name",
+       {{"NAME", "Kari Nordmann"}, {"ADDRESS", "kari nordmann\r\nStorgata 1\r\n0155 Oslo"}},
+       {{"ADDRESS", "Storgata 1"}, {"OPERATOR", "Kari Nordmann"}}},
       {"Yes and No fields", {{"APP_TALVEX_QSB", "Y"}, {"APP_TALVEX_QRM", "n"}}, {{"QSB", "Yes"}, {"QRM", "No"}}},
       {"the notes as memo lines",
        {{"NOTES", "one\r\ntwo\n" + long_line}},
@@ -289,6 +322,7 @@ TEST(ImportMapping, TakesEachFieldBack) {
     for (const auto& [name, value] : c.expected) EXPECT_EQ(got[name], value) << c.what << ": " << name;
     EXPECT_EQ(d.dropped, c.dropped) << c.what;
     EXPECT_EQ(d.cut, c.cut) << c.what;
+    EXPECT_EQ(d.warnings, c.warnings) << c.what;
   }
 }
 
