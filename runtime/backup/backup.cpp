@@ -9,6 +9,8 @@
 #include <regex>
 
 #include "runtime/backup/connection.h"
+#include "runtime/os/io.h"
+#include "runtime/os/output_file.h"
 #include "runtime/text/datetime.h"
 
 namespace talvex::backup {
@@ -124,20 +126,20 @@ BackupResult make_backup(const fs::path& dbdata, const std::vector<std::string>&
     say("copied " + file);
     if (std::string why = check_copy(to, INT32_MAX, checked == Check::whole); !why.empty())
       return fail(Outcome::FAILED, to.string() + ": " + why);
-    if (int err = sync_path(to)) return fail(Outcome::FAILED, to.string() + ": " + errno_text(err));
+    if (int err = os::sync_path(to)) return fail(Outcome::FAILED, to.string() + ": " + os::error_text(err));
     say("checked " + file);
   }
-  if (int err = sync_path(partial)) return fail(Outcome::FAILED, partial.string() + ": " + errno_text(err));
+  if (int err = os::sync_path(partial)) return fail(Outcome::FAILED, partial.string() + ": " + os::error_text(err));
   say("synced");
   for (int n = 1; n <= kMostSameSecond; ++n) {
     fs::path final_name = parent / (n == 1 ? name : name + "-" + std::to_string(n));
     int err = rename_no_replace(partial, final_name);
     if (err == EEXIST || err == ENOTEMPTY) continue;
-    if (err) return fail(Outcome::FAILED, final_name.string() + ": " + errno_text(err));
+    if (err) return fail(Outcome::FAILED, final_name.string() + ": " + os::error_text(err));
     say("renamed");
-    if (int sync_err = sync_path(parent)) {
+    if (int sync_err = os::sync_path(parent)) {
       // Named already: the backup is whole, though its name may not survive a power cut yet.
-      r.error = parent.string() + ": " + errno_text(sync_err);
+      r.error = parent.string() + ": " + os::error_text(sync_err);
     }
     r.outcome = Outcome::DONE;
     r.folder = final_name;

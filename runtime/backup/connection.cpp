@@ -2,14 +2,13 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "runtime/files/key_order.h"
 #include "runtime/files/schema.h"
+#include "runtime/os/output_file.h"
 
 namespace talvex::backup {
 namespace {
@@ -60,7 +59,7 @@ std::string sqlite_reason(sqlite3* db, int rc) {
   int err = db ? sqlite3_system_errno(db) : 0;
   if ((rc & 0xff) == SQLITE_IOERR || (rc & 0xff) == SQLITE_CANTOPEN) {
     if (err == ENOSPC) return "the disk is full";
-    if (err != 0) return errno_text(err);
+    if (err != 0) return os::error_text(err);
   }
   if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) return "the file is damaged";
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -85,18 +84,10 @@ std::string check_copy(const std::filesystem::path& file, int max_version, bool 
   return {};
 }
 
-int sync_path(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return err;
-}
 
 int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
-std::string errno_text(int err) { return std::strerror(err); }
 
 }  // namespace talvex::backup

@@ -37,11 +37,7 @@ std::string sqlite_reason(sqlite3* db, int rc);
 // max_version, and (when whole) integrity_check ok. Empty when it passes, else why not.
 std::string check_copy(const std::filesystem::path& file, int max_version, bool whole = true);
 
-// fsync of a file or directory; the errno of the failure, or 0.
-int sync_path(const std::filesystem::path& path);
 // rename that never replaces an existing target (EEXIST when there is one); errno or 0.
 int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
-// strerror(err) as a string.
-std::string errno_text(int err);
 
 }  // namespace talvex::backup

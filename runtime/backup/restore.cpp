@@ -10,6 +10,7 @@
 #include "runtime/backup/backup.h"
 #include "runtime/backup/connection.h"
 #include "runtime/os/io.h"
+#include "runtime/os/output_file.h"
 
 namespace talvex::backup {
 namespace fs = std::filesystem;
@@ -31,32 +32,32 @@ bool present(const fs::path& p) {
 // Moves from to to, never over an existing file; empty or why not.
 std::string move(const fs::path& from, const fs::path& to) {
   int err = rename_no_replace(from, to);
-  return err ? from.string() + " -> " + to.string() + ": " + errno_text(err) : std::string();
+  return err ? from.string() + " -> " + to.string() + ": " + os::error_text(err) : std::string();
 }
 
 // Copies the bytes of a file into a new one, synced; empty or why not.
 std::string copy_bytes(const fs::path& from, const fs::path& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return from.string() + ": " + errno_text(errno);
+  if (in < 0) return from.string() + ": " + os::error_text(errno);
   int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (out < 0) {
     int err = errno;
     ::close(in);
-    return to.string() + ": " + errno_text(err);
+    return to.string() + ": " + os::error_text(err);
   }
   std::string why;
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = ::read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) why = from.string() + ": " + errno_text(errno);
+    if (n < 0) why = from.string() + ": " + os::error_text(errno);
     if (n <= 0) break;
     if (int err = os::write_all(out, {buffer, static_cast<size_t>(n)})) {
-      why = to.string() + ": " + (err == ENOSPC ? std::string("the disk is full") : errno_text(err));
+      why = to.string() + ": " + (err == ENOSPC ? std::string("the disk is full") : os::error_text(err));
       break;
     }
   }
-  if (why.empty() && ::fsync(out) != 0) why = to.string() + ": " + errno_text(errno);
+  if (why.empty() && ::fsync(out) != 0) why = to.string() + ": " + os::error_text(errno);
   ::close(in);
   ::close(out);
   return why;
@@ -89,7 +90,7 @@ std::string carry_out(const fs::path& dbdata, const fs::path& aside, const StepH
     if (step) step("placed " + name);
   }
   for (const fs::path& dir : {dbdata, aside})
-    if (int err = sync_path(dir)) return dir.string() + ": " + errno_text(err);
+    if (int err = os::sync_path(dir)) return dir.string() + ": " + os::error_text(err);
   fs::remove(staging / kPlan, ec);
   if (!ec) fs::remove_all(staging, ec);
   if (ec) return staging.string() + ": " + ec.message();
@@ -118,15 +119,12 @@ void roll_back(const fs::path& dbdata, const fs::path& aside, const std::vector<
 
 // Writes the plan: the aside folder's name, in a file synced and renamed into place.
 std::string write_plan(const fs::path& staging, const std::string& aside) {
-  const fs::path temp = staging / "PLAN.tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return temp.string() + ": " + errno_text(errno);
-  int err = os::write_all(fd, aside + "\n");
-  if (!err && ::fsync(fd) != 0) err = errno;
-  ::close(fd);
-  if (!err && ::rename(temp.c_str(), (staging / kPlan).c_str()) != 0) err = errno;
-  if (!err) err = sync_path(staging);
-  return err ? temp.string() + ": " + errno_text(err) : std::string();
+  const fs::path plan = staging / kPlan;
+  os::OutputFile out(plan, os::Write::replace_regular);
+  int err = out.error();
+  if (!err) err = os::write_all(out.fd(), aside + "\n");
+  if (!err) err = out.finish();
+  return err ? plan.string() + ": " + os::error_text(err) : std::string();
 }
 
 // A name for the folder of the station's files before the restore, none of that name there yet.
@@ -204,7 +202,7 @@ RestoreResult restore_backup(const fs::path& dbdata, const std::vector<std::stri
       return fail(Outcome::REFUSED, (folder / name).string() + ": " + why);
     if (step) step("checked " + name);
   }
-  if (int err = sync_path(staged); err) return fail(Outcome::FAILED, staged.string() + ": " + errno_text(err));
+  if (int err = os::sync_path(staged); err) return fail(Outcome::FAILED, staged.string() + ": " + os::error_text(err));
   const std::string aside = aside_name(dbdata);
   if (std::string why = write_plan(staging, aside); !why.empty()) return fail(Outcome::FAILED, why);
   if (step) step("planned");

@@ -369,11 +369,7 @@ bool Database::forget_indexes() {
     if (ok) sqlite3_bind_text(st, 1, def_.name.c_str(), -1, SQLITE_STATIC);
     ok = ok && sqlite3_step(st) == SQLITE_DONE;
     sqlite3_finalize(st);
-    int version = 0;
-    if (ok && sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      version = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    ok = ok && exec("PRAGMA schema_version = " + std::to_string(version + 1));
+    ok = ok && exec("PRAGMA schema_version = " + std::to_string(first_integer("PRAGMA schema_version") + 1));
   }
   ok = exec("PRAGMA writable_schema = OFF") && ok;
   ok = ok && exec("COMMIT");
@@ -409,14 +405,18 @@ void Database::name_duplicates(const KeyDef& key) {
   session_.set_error(DUPLICATE_KEY, std::string(error_text_of(DUPLICATE_KEY)) + ": " + key.name + which);
 }
 
-int Database::storage_version() {
+// The first column of the first row of a statement of the program's own (a PRAGMA), 0 when
+// there is none.
+int64_t Database::first_integer(const char* sql) {
   sqlite3_stmt* st = nullptr;
-  int version = 0;
-  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-    version = sqlite3_column_int(st, 0);
+  int64_t value = 0;
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    value = sqlite3_column_int64(st, 0);
   sqlite3_finalize(st);
-  return version;
+  return value;
 }
+
+int Database::storage_version() { return static_cast<int>(first_integer("PRAGMA user_version")); }
 
 // Runs work that reads the whole table and builds the keys inside a savepoint, so that it is all
 // or nothing, inside a batch or not.
@@ -488,16 +488,8 @@ bool Database::pack_work() {
 
 // The share of the file's pages that are free, 0 when it cannot be told.
 double Database::free_share() {
-  auto pragma = [this](const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    int64_t value = 0;
-    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      value = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return value;
-  };
-  int64_t pages = pragma("PRAGMA page_count");
-  return pages > 0 ? static_cast<double>(pragma("PRAGMA freelist_count")) / static_cast<double>(pages) : 0;
+  int64_t pages = first_integer("PRAGMA page_count");
+  return pages > 0 ? static_cast<double>(first_integer("PRAGMA freelist_count")) / static_cast<double>(pages) : 0;
 }
 
 bool Database::pack() {

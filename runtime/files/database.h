@@ -77,6 +77,7 @@ class Database {
   void damage_is_in_data();
   bool holds_nothing();
   bool keys_match();
+  int64_t first_integer(const char* sql);
   int storage_version();  // PRAGMA user_version
   bool drop_indexes();
   bool forget_indexes();

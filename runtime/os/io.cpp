@@ -17,12 +17,14 @@ int write_all(int fd, std::string_view bytes, const volatile sig_atomic_t* go_on
   return 0;
 }
 
-int sync_directory(const std::filesystem::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int sync_path(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   int err = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
   return err;
 }
+
+int sync_directory(const std::filesystem::path& dir) { return sync_path(dir.empty() ? "." : dir); }
 
 }  // namespace talvex::os

@@ -13,6 +13,9 @@ namespace talvex::os {
 // signal handler clears when the descriptor is no longer the program's to write to.
 int write_all(int fd, std::string_view bytes, const volatile sig_atomic_t* go_on = nullptr);
 
+// Syncs a file or a directory (fsync); the errno of the failure, or 0.
+int sync_path(const std::filesystem::path& path);
+
 // Syncs the directory dir ("" is the current one), so that a file created or renamed in it
 // survives a power cut; the errno of the failure, or 0.
 int sync_directory(const std::filesystem::path& dir);
