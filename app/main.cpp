@@ -6,9 +6,11 @@
 // configuration is settled first: a fault in it stops the program before the terminal is taken
 // over; a restore cut short is finished then. A rig named there is opened beside the
 // screens, its worker thread reading it. A run that opened its files ends with a backup of them,
-// made once they are closed and the terminal is given back.
+// made once they are closed and the terminal is given back; while it runs, it makes the backups
+// `talvex backup` asks of it.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +49,8 @@ bool run(const talvex::config::StationConfig& station) {
   talvex::console::Console con(backend);
   talvex::data::Program p(con);
   if (rig) p.rig = &*rig;
+  talvex::backup::BackupService backups(std::filesystem::path(p.LOG.path()).parent_path());
+  con.set_service([&p, &backups] { talvex::serve_backups(p, backups); });
   talvex::console::run_program(con, [&p] { talvex::TALVEX(p); });
   for (const talvex::files::RecordFile* file : p.files_in_opening_order())
     if (!file->is_open()) return false;

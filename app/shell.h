@@ -5,6 +5,7 @@
 
 #include "data/program.h"
 #include "engines/menu.h"
+#include "runtime/backup/service.h"
 #include "runtime/files/record_file.h"
 
 namespace talvex {
@@ -29,6 +30,10 @@ const engines::MenuDef& MNUCFG_MENU();
 
 // The hot-key procedure the main menu installs as idle procedure.
 void CHECK(data::Program& p);
+
+// Serves the backups asked of the running program, at a wait for a key between batches: the
+// console's service procedure (app/served_backups.cpp).
+void serve_backups(data::Program& p, backup::BackupService& service);
 
 // The help file: "TALVEX.HLP" in the current directory, else the one in install_dir.
 std::filesystem::path help_file_path(const std::filesystem::path& install_dir);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "exchange/import.h"
 #include "exchange/mapping.h"
 #include "runtime/backup/backup.h"
+#include "runtime/backup/service.h"
 #include "runtime/files/schema.h"
 #include "runtime/os/io.h"
 #include "runtime/os/output_file.h"
@@ -256,6 +258,30 @@ backup::BackupResult backup_now(const std::filesystem::path& parent, backup::Che
   return backup::make_backup(s.dbdata, s.names, parent, {}, checked);
 }
 
+// How long the command waits for the running program's backup: it comes at the program's next
+// wait for a key.
+constexpr std::chrono::seconds kServedPatience{60};
+
+// A backup the program holding the files makes at the command's request, or made here when they
+// are let go meanwhile; IN_USE, with refusal saying why, when none is made.
+backup::BackupResult backup_by_holder(const std::filesystem::path& parent, std::string& refusal) {
+  StationFiles s = station_files();
+  backup::Asking a = backup::ask_running_program(s.dbdata, s.names, parent, kServedPatience);
+  if (a.asked == backup::Asked::ANSWERED) return a.result;
+  if (a.asked == backup::Asked::NOT_HELD || a.asked == backup::Asked::GONE) {
+    backup::BackupResult r = backup_now(parent);
+    if (r.outcome == backup::Outcome::IN_USE && a.asked == backup::Asked::GONE)
+      refusal = "TALVEX ended before it made the backup, and its data files are in use again; no backup was made";
+    return r;
+  }
+  if (a.asked == backup::Asked::NO_ANSWER)
+    refusal = "TALVEX is running and made no backup within " + std::to_string(kServedPatience.count()) +
+              " s (it makes one when it waits for a key); no backup was made";
+  backup::BackupResult r;
+  r.outcome = backup::Outcome::IN_USE;
+  return r;
+}
+
 std::string backed_up_line(const backup::BackupResult& r) {
   return "Backed up " + std::to_string(station_files().names.size()) + " data files to " + r.folder.string();
 }
@@ -276,11 +302,13 @@ int backup_command(std::span<const char* const> args) {
   config::StationConfig station;
   if (int status = settle_config({}, station)) return status;
   if (!settle_restore()) return 1;
-  backup::BackupResult r = backup_now(backup_parent(dir, station));
+  const std::filesystem::path parent = backup_parent(dir, station);
+  backup::BackupResult r = backup_now(parent);
+  std::string refusal =
+      "TALVEX is running (its data files are in use); no backup was made: the backup at the end of its run covers it";
+  if (r.outcome == backup::Outcome::IN_USE) r = backup_by_holder(parent, refusal);
   if (r.outcome == backup::Outcome::IN_USE) {
-    std::fputs("talvex: TALVEX is running (its data files are in use); no backup was made: the backup at the "
-               "end of its run covers it\n",
-               stderr);
+    std::fprintf(stderr, "talvex: %s\n", refusal.c_str());
     return kStatusInUse;
   }
   if (r.outcome != backup::Outcome::DONE) return failure(r.error + "; no backup was made");

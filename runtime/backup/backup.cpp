@@ -56,17 +56,13 @@ pid_t partial_owner(const std::string& name) {
   }
 }
 
-// Copies one file with the backup API into to, in steps; empty, or why not (in_use set when the
-// file is held by another connection).
-std::string copy_file(const fs::path& from, const fs::path& to, bool& in_use) {
-  Connection src, dst;
-  int rc = open_exclusive(from, src);
-  if (rc == SQLITE_OK) rc = open_exclusive(to, dst, true);
-  if (rc != SQLITE_OK) {
-    in_use = is_busy(rc);
-    return sqlite_reason(src.db ? (dst.db ? dst.db : src.db) : nullptr, rc);
-  }
-  sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", src.db, "main");
+// Copies the database of src with the backup API into to, in steps; empty, or why not (in_use
+// set when the file is held by another connection).
+std::string copy_file(sqlite3* src, const fs::path& to, bool& in_use) {
+  Connection dst;
+  int rc = open_exclusive(to, dst, true);
+  if (rc != SQLITE_OK) return sqlite_reason(dst.db, rc);
+  sqlite3_backup* b = sqlite3_backup_init(dst.db, "main", src, "main");
   if (!b) return sqlite3_errmsg(dst.db);
   do rc = sqlite3_backup_step(b, kStepPages);
   while (rc == SQLITE_OK);
@@ -74,12 +70,16 @@ std::string copy_file(const fs::path& from, const fs::path& to, bool& in_use) {
   if (rc != SQLITE_DONE) {
     in_use = is_busy(rc);
     // A failure to read is the station file's, a failure to write the copy's.
-    int src_rc = sqlite3_errcode(src.db);
-    return sqlite_reason(src_rc != SQLITE_OK && src_rc != SQLITE_DONE ? src.db : dst.db, rc);
+    int src_rc = sqlite3_errcode(src);
+    return sqlite_reason(src_rc != SQLITE_OK && src_rc != SQLITE_DONE ? src : dst.db, rc);
   }
   dst.close();
   return {};
 }
+
+// The connection a backup reads file names[i] through, opened into own when it is not given, and
+// the file's path as the messages name it; SQLITE_OK or the result (a missing file: SQLITE_NOTFOUND).
+using Source = std::function<int(size_t i, Connection& own, sqlite3*& src, fs::path& from)>;
 
 }  // namespace
 
@@ -89,8 +89,10 @@ bool is_backup_name(std::string_view name) {
   return std::regex_match(name.begin(), name.end(), backup_pattern());
 }
 
-BackupResult make_backup(const fs::path& dbdata, const std::vector<std::string>& names, const fs::path& parent,
-                         const StepHook& step, Check checked) {
+namespace {
+
+BackupResult make_backup_from(const std::vector<std::string>& names, const Source& source, const fs::path& parent,
+                              const StepHook& step, Check checked) {
   auto say = [&step](std::string_view what) {
     if (step) step(what);
   };
@@ -117,12 +119,25 @@ BackupResult make_backup(const fs::path& dbdata, const std::vector<std::string>&
     r.error = std::move(why);
     return r;
   };
-  for (const std::string& file : names) {
-    const fs::path from = dbdata / file, to = partial / file;
-    if (!fs::exists(from, ec)) return fail(Outcome::FAILED, from.string() + " does not exist");
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& file = names[i];
+    const fs::path to = partial / file;
+    Connection own;
+    sqlite3* src = nullptr;
+    fs::path from;
     bool in_use = false;
-    if (std::string why = copy_file(from, to, in_use); !why.empty())
+    int rc = source(i, own, src, from);
+    if (rc == SQLITE_NOTFOUND) return fail(Outcome::FAILED, from.string() + " does not exist");
+    std::string why;
+    if (rc != SQLITE_OK) {
+      in_use = is_busy(rc);
+      why = sqlite_reason(own.db, rc);
+    } else {
+      why = copy_file(src, to, in_use);
+    }
+    if (!why.empty())
       return fail(in_use ? Outcome::IN_USE : Outcome::FAILED, (in_use ? from : to).string() + ": " + why);
+    own.close();
     say("copied " + file);
     if (std::string why = check_copy(to, INT32_MAX, checked == Check::whole); !why.empty())
       return fail(Outcome::FAILED, to.string() + ": " + why);
@@ -146,6 +161,31 @@ BackupResult make_backup(const fs::path& dbdata, const std::vector<std::string>&
     return r;
   }
   return fail(Outcome::FAILED, parent.string() + ": too many backups in one second");
+}
+
+}  // namespace
+
+BackupResult make_backup(const fs::path& dbdata, const std::vector<std::string>& names, const fs::path& parent,
+                         const StepHook& step, Check checked) {
+  auto source = [&](size_t i, Connection& own, sqlite3*& src, fs::path& from) {
+    from = dbdata / names[i];
+    std::error_code ec;
+    if (!fs::exists(from, ec)) return SQLITE_NOTFOUND;
+    int rc = open_exclusive(from, own);
+    src = own.db;
+    return rc;
+  };
+  return make_backup_from(names, source, parent, step, checked);
+}
+
+BackupResult make_backup(const std::vector<std::string>& names, const std::vector<sqlite3*>& connections,
+                         const fs::path& parent, Check checked) {
+  auto source = [&](size_t i, Connection&, sqlite3*& src, fs::path& from) {
+    src = connections[i];
+    from = names[i];
+    return src ? SQLITE_OK : SQLITE_NOTFOUND;
+  };
+  return make_backup_from(names, source, parent, {}, checked);
 }
 
 PruneResult prune_backups(const fs::path& parent, int keep) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3;
+
 namespace talvex::backup {
 
 // What a backup or a restore says it is at ("copied LOGBOOK.DAT", "planned", ...), for the
@@ -35,6 +37,12 @@ struct BackupResult {
 enum class Check { whole, identity };
 BackupResult make_backup(const std::filesystem::path& dbdata, const std::vector<std::string>& names,
                          const std::filesystem::path& parent, const StepHook& step = {}, Check checked = Check::whole);
+
+// The same backup made through connections open already, connections[i] on names[i], none of
+// them inside a batch: those of the program that holds the files (service.h), which reads them
+// without letting their locks go.
+BackupResult make_backup(const std::vector<std::string>& names, const std::vector<sqlite3*>& connections,
+                         const std::filesystem::path& parent, Check checked = Check::whole);
 
 // Whether name is that of a finished backup.
 bool is_backup_name(std::string_view name);

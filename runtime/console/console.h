@@ -116,6 +116,10 @@ class Console {
   // shows what changed behind the screen without a key (the rig's frequency). Returns the watch it
   // replaces, for a screen to put back when it closes; none (empty) costs the wait nothing.
   std::function<void()> set_watch(std::function<void()> procedure);
+  // Called while an edit waits for a key, every twentieth of a second, before the idle procedure
+  // and the watch: work asked of the program from outside it (a backup the command asks for),
+  // done where no screen is in the middle of its own. The program sets it; no screen does.
+  void set_service(std::function<void()> procedure) { service_ = std::move(procedure); }
   // Run once when the program ends (run_program).
   void set_end_procedure(std::function<void()> procedure);
   void run_end_procedure();
@@ -186,6 +190,7 @@ class Console {
   int idle_interval_ = 0;
   int32_t idle_last_ = -1;
   std::function<void()> watch_;
+  std::function<void()> service_;
   std::function<void()> end_procedure_;
   bool end_done_ = false;
   std::filesystem::path help_file_ = "TALVEX.HLP";

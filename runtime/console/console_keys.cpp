@@ -135,13 +135,18 @@ int Console::edit_key(Layout& layout) {
   } pop{waiting_};
   for (;;) {
     int timeout = kForever;
+    if (service_) {
+      std::function<void()> procedure = service_;  // a copy, as the idle procedure's
+      procedure();
+      timeout = kIdleTick;
+    }
     if (idle_) {
       int32_t due = idle_interval_ * 100;
       int32_t now = backend_.clock();
       if (idle_last_ < 0 || now - idle_last_ >= due || now < idle_last_) call_idle();
       // The next call is due an interval after the last one, however many keys came meanwhile.
       int32_t since = std::max(0, backend_.clock() - idle_last_);  // 0 across midnight
-      if (idle_) timeout = std::max(kIdleTick, due - since);
+      if (idle_) timeout = std::min(timeout, std::max(kIdleTick, due - since));
     }
     if (watch_) {
       std::function<void()> procedure = watch_;  // it may replace itself

@@ -48,6 +48,7 @@ class Database {
   // Whether SQLite ended the open batch by itself (a full disk, an I/O error): then every
   // operation until its commit or rollback fails with the error that ended it (set here).
   bool batch_lost();
+  bool in_batch() const { return batch_depth_ > 0; }
 
   bool begin();
   bool commit();

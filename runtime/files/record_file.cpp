@@ -334,6 +334,10 @@ void RecordFile::close() {
 
 bool RecordFile::is_open() const { return impl_->is_open(); }
 
+LocalConnection RecordFile::local_connection() {
+  return impl_->is_open() ? impl_->store->local_connection() : LocalConnection{};
+}
+
 // --- The buffer.
 
 namespace {

@@ -21,7 +21,14 @@
 #include "runtime/files/error.h"
 #include "runtime/text/fixed_text.h"
 
+struct sqlite3;
+
 namespace talvex::files {
+
+struct LocalConnection {
+  sqlite3* db = nullptr;
+  bool in_batch = false;
+};
 
 enum class FieldType { LONG, SHORT, BYTE, STRING, DECIMAL };
 
@@ -158,6 +165,10 @@ class RecordFile {
   void begin();
   void commit();
   void rollback();
+  // The file's own SQLite connection while it is open in its local database (none otherwise),
+  // and whether a batch of it is open: what a backup made by the running program reads
+  // (runtime/backup/service.h).
+  LocalConnection local_connection();
 
   // The session's last error, as after any operation.
   int error_code() const { return session_.error_code(); }

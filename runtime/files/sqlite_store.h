@@ -45,6 +45,7 @@ class SqliteStore final : public Store {
   bool commit() override { return db_.commit(); }
   bool rollback() override { return db_.rollback(); }
   bool batch_lost() override { return db_.batch_lost(); }
+  LocalConnection local_connection() override { return {db_.handle(), db_.in_batch()}; }
 
   Cursor* seek(int order, Seek kind, bool stepped, const std::vector<Value>& values, int64_t recno) override;
   Cursor* by_number(int64_t recno) override;

@@ -68,6 +68,10 @@ class Store {
   virtual bool commit() = 0;
   virtual bool rollback() = 0;
   virtual bool batch_lost() = 0;
+  // The open connection of a store in a local SQLite database, and whether a batch of it is
+  // open, for a backup made through it (runtime/backup/service.h), which reads only between
+  // batches; no connection for a store elsewhere.
+  virtual LocalConnection local_connection() { return {}; }
 
   // A seek along an order (a key's index or RECORD_ORDER) from values (the key components, which
   // must live while the cursor steps) and a record number; stepped: every entry from the seek on,

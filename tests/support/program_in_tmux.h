@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -97,12 +98,15 @@ class ProgramInTmux : public ::testing::Test {
   }
   // In the entry form of a new contact, which opens on the callsign: the callsign, then on
   // through the fields to the frequency and Ctrl-Enter (Ctrl-J works in every terminal).
-  void log_contact(const std::string& callsign, bool worked_before = false) {
+  // while_told: run while the worked-before message waits for its key.
+  void log_contact(const std::string& callsign, bool worked_before = false,
+                   const std::function<void()>& while_told = {}) {
     expect("RECORD WILL BE ADDED!");
     text(callsign);
     keys({"Tab"});
     if (worked_before) {
       expect("This callsign has been worked before");
+      if (while_told) while_told();
       keys({"Enter"});
       expect_gone("This callsign has been worked before");
     }

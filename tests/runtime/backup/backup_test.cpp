@@ -13,8 +13,10 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "runtime/backup/backup.h"
+#include "runtime/backup/service.h"
 #include "runtime/files/schema.h"
 #include "tests/support/fault_vfs.h"
 #include "tests/support/files_fixture.h"
@@ -289,6 +291,72 @@ TEST_F(Backups, RestoreKilledAtAnyStepIsFinishedOrUndoneWholeAtTheNextStart) {
       else EXPECT_EQ(fs::file_size(station.dbdata() / name), 0u) << nth << " " << name;
     EXPECT_EQ(left, sorted) << nth;
     if (!killed) break;
+  }
+}
+
+
+// What the command gets from the holder of the files, a child process here (a process's own
+// locks never stand in its way): nothing holds them; a holder that serves no requests; one that
+// serves none in time; one that serves, whose backup is the files' committed state, with a
+// batch left open at its first waits.
+TEST_F(Backups, TheHolderOfTheFilesIsAskedOnlyWhenItServesAndAnswersInTime) {
+  enum class Holder { none, plain, silent, serving };
+  struct Case {
+    Holder holder;
+    Asked asked;
+  };
+  for (Case c : {Case{Holder::none, Asked::NOT_HELD}, Case{Holder::plain, Asked::NOT_SERVED},
+                 Case{Holder::silent, Asked::NO_ANSWER}, Case{Holder::serving, Asked::ANSWERED}}) {
+    SCOPED_TRACE(static_cast<int>(c.holder));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = c.holder == Holder::none ? 0 : ::fork();
+    if (child == 0 && c.holder != Holder::none) {
+      open_all();
+      std::optional<BackupService> service;
+      if (c.holder != Holder::plain) service.emplace(station.dbdata());
+      files.LOG.begin();  // an open batch: nothing is served until it is over
+      add_qso(51, "UNCOMMITTED");
+      (void)!::write(ready[1], "r", 1);
+      for (int tick = 0;; ++tick) {
+        if (tick == 20) files.LOG.rollback();
+        std::vector<sqlite3*> connections;
+        bool batch = false;
+        for (files::RecordFile* f : files.files_in_opening_order()) {
+          connections.push_back(f->local_connection().db);
+          batch = batch || f->local_connection().in_batch;
+        }
+        if (c.holder == Holder::serving && !batch && service->requested()) service->serve(names, connections);
+        ::usleep(10000);
+      }
+    }
+    char r;
+    if (child > 0) {
+      ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    }
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(lock_holder(station.file("LOGBOOK")), child);
+    Asking a = ask_running_program(station.dbdata(), names, parent, std::chrono::milliseconds(1500));
+    if (child > 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    EXPECT_EQ(a.asked, c.asked);
+    std::vector<std::string> left;
+    for (const std::string& f : folders(station.dbdata()))
+      if (f.starts_with(".backup-request-") || f.starts_with(".backup-result-")) left.push_back(f);
+    EXPECT_EQ(left, std::vector<std::string>{});
+    if (c.asked != Asked::ANSWERED) {
+      EXPECT_TRUE(folders(parent).empty());
+      continue;
+    }
+    ASSERT_EQ(a.result.outcome, Outcome::DONE) << a.result.error;
+    EXPECT_EQ(a.result.folder.parent_path(), parent);
+    EXPECT_TRUE(is_backup_name(a.result.folder.filename().string())) << a.result.folder;
+    EXPECT_EQ(folders(a.result.folder), sorted);
+    EXPECT_EQ(contacts(a.result.folder), contacts(station.dbdata()));
+    EXPECT_EQ(contacts(a.result.folder).size(), 50u);
   }
 }
 
