@@ -116,6 +116,11 @@ class Console {
   // shows what changed behind the screen without a key (the rig's frequency). Returns the watch it
   // replaces, for a screen to put back when it closes; none (empty) costs the wait nothing.
   std::function<void()> set_watch(std::function<void()> procedure);
+  // Called while an edit waits for a key: as each wait begins and whenever the descriptor it
+  // returned the last time is readable, which the wait watches beside the keyboard (the shared
+  // log's notifications). -1: none for now, and it is called again within a second. Returns the
+  // procedure it replaces, for a screen to put back when it closes.
+  std::function<int()> set_wake(std::function<int()> procedure);
   // Run once when the program ends (run_program).
   void set_end_procedure(std::function<void()> procedure);
   void run_end_procedure();
@@ -186,6 +191,7 @@ class Console {
   int idle_interval_ = 0;
   int32_t idle_last_ = -1;
   std::function<void()> watch_;
+  std::function<int()> wake_;
   std::function<void()> end_procedure_;
   bool end_done_ = false;
   std::filesystem::path help_file_ = "TALVEX.HLP";

@@ -70,6 +70,7 @@ class Connection {
 
  private:
   bool usable();
+  void connected();
 
   files::Session& session_;
   PGconn* conn_ = nullptr;
@@ -77,6 +78,11 @@ class Connection {
   std::string state_;
   bool batch_ = false;
 };
+
+// A connection to the server conninfo names, with the layer's connect timeout: made before it
+// returns (wait), or started for PQconnectPoll. Check its status; quiet() readies one made.
+PGconn* open_connection(const std::string& conninfo, bool wait);
+void quiet(PGconn* conn);
 
 // The requests sent to servers by this process so far (prepares and statements), each one round
 // trip: what the tests count a keystroke's cost in.
