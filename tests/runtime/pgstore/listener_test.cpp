@@ -8,6 +8,7 @@
 #include "data/program.h"
 #include "runtime/files/changes.h"
 #include "runtime/pgstore/server.h"
+#include "tests/runtime/pgstore/fixture.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/temp_station.h"
 
@@ -22,11 +23,8 @@ class Listening : public ::testing::Test {
   void SetUp() override {
     TALVEX_PG_CLUSTER(cluster);
     conninfo = cluster->fresh_database();
-    use_server(a.FILES, conninfo);
-    for (files::RecordFile* f : a.files_in_opening_order()) {
-      f->create();
-      ASSERT_EQ(f->error_code(), 0) << f->definition().name << ": " << f->error_text();
-    }
+    create_on_server(a, conninfo);
+    if (HasFatalFailure()) return;
     use_server(b.FILES, conninfo);
     for (files::RecordFile* f : {static_cast<files::RecordFile*>(&b.LOG), static_cast<files::RecordFile*>(&b.COU)}) {
       f->open();
