@@ -116,12 +116,20 @@ bool Connection::connect(const std::string& conninfo) {
   return true;
 }
 
-// The session's listener learns the back end of each connection of its own (listener.h).
+// The session's listener learns the back end of each connection of its own (listener.h), and
+// forgets it when the connection ends: the server may give its pid to another position's.
 void Connection::connected() {
-  if (auto* listener = dynamic_cast<Listener*>(session_.changes())) listener->own(PQbackendPID(conn_));
+  pid_ = PQbackendPID(conn_);
+  if (auto* listener = dynamic_cast<Listener*>(session_.changes())) listener->own(pid_);
+}
+
+void Connection::ended() {
+  if (auto* listener = dynamic_cast<Listener*>(session_.changes()); listener && pid_) listener->disown(pid_);
+  pid_ = 0;
 }
 
 void Connection::close() {
+  ended();
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   prepared_.clear();
@@ -133,6 +141,7 @@ bool Connection::usable() {
   if (!conn_) return session_.set_error(files::FILE_NOT_OPEN), false;
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   if (!batch_) {
+    ended();
     PQreset(conn_);
     prepared_.clear();
     if (PQstatus(conn_) == CONNECTION_OK) connected();

@@ -71,12 +71,14 @@ class Connection {
  private:
   bool usable();
   void connected();
+  void ended();
 
   files::Session& session_;
   PGconn* conn_ = nullptr;
   std::unordered_set<std::string> prepared_;
   std::string state_;
   bool batch_ = false;
+  int pid_ = 0;  // the server's back end, while connected
 };
 
 // A connection to the server conninfo names, with the layer's connect timeout: made before it

@@ -33,6 +33,7 @@ class Listener final : public files::Changes {
   // with it the first time (waiting, as the file's connection did), and what that back end
   // notifies is this session's own writing, which the screens have shown already.
   void own(int pid);
+  void disown(int pid) { own_.erase(pid); }
 
  private:
   using Clock = std::chrono::steady_clock;
