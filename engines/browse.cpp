@@ -7,6 +7,7 @@
 #include "engines/browse_page.h"
 #include "runtime/console/keys.h"
 #include "runtime/console/layout.h"
+#include "runtime/files/changes.h"
 #include "runtime/text/picture.h"
 #include "runtime/text/strings.h"
 #include "runtime/text/unicode.h"
@@ -24,6 +25,9 @@ enum Field : int { kFirstField = 1, kPreListField = 2, kListField = 3 };
 class Browser {
  public:
   Browser(Program& p, const Table& t);
+  ~Browser();
+  Browser(const Browser&) = delete;
+  Browser& operator=(const Browser&) = delete;
   void run();
 
  private:
@@ -39,6 +43,7 @@ class Browser {
   void search_cursor();
   std::string search_shown() const;
   bool lookup() const { return saved_.kept() == data::SELECT; }
+  int wake(files::Changes& changes);
 
   Program& p_;
   const Table& t_;
@@ -50,7 +55,14 @@ class Browser {
   Page page_;
   bool present_ = true;
   std::u32string search_;  // the typed text, by character
+  // The shared log: what the server last told of the table's file when its page was shown.
+  uint64_t seen_ = 0;
+  std::optional<std::function<int()>> outer_wake_;  // put back when the table closes
 };
+
+Browser::~Browser() {
+  if (outer_wake_) p_.con.set_wake(std::move(*outer_wake_));
+}
 
 Browser::Browser(Program& p, const Table& t)
     : p_(p), t_(t), saved_(p), window_(p.con, t.frame), layout_(window_.window(), t.frame.tag),
@@ -84,7 +96,29 @@ void Browser::search_cursor() {
   p_.con.cursor(w.row() + t_.search.row - 1, w.col() + t_.search.col - 1 + shown);
 }
 
+// A write at another position to the table's file shows while the table waits: the rows on the
+// screen are read again, the bar on the record it stood on (or the row where it stood, when that
+// record is gone), the search text as typed. Only when the table itself waits, not a screen over
+// it (a form keeps what the operator sees); a table that waits again learns of what came meanwhile.
+int Browser::wake(files::Changes& changes) {
+  changes.drain();
+  uint64_t now = changes.generation(t_.file->definition().name);
+  if (now != seen_ && p_.con.waiting_layout() == &layout_) {
+    seen_ = now;
+    bool in_list = layout_.next() == kListField;
+    if (in_list) layout_.read(kListField);
+    page_.refresh();
+    if (in_list) layout_.show(kListField);
+    layout_.show_displays();
+  }
+  return changes.fd();
+}
+
 void Browser::run() {
+  if (files::Changes* changes = p_.FILES.changes()) {
+    seen_ = changes->generation(t_.file->definition().name);
+    outer_wake_ = p_.con.set_wake([this, changes] { return wake(*changes); });
+  }
   if (t_.on_open) t_.on_open(p_);
   page_.take_range();
   if (lookup()) {

@@ -169,6 +169,16 @@ void Page::same() {
   next_page();
 }
 
+void Page::refresh() {
+  const PageEntry* e = buffer_.get(bar_);
+  int32_t keep = bar_;
+  int32_t wanted = e ? e->recno : 0;
+  target = wanted;
+  same();
+  const PageEntry* now = buffer_.get(bar_);
+  if (!now || now->recno != wanted) bar_ = std::clamp(keep, 1, std::max(1, count()));
+}
+
 bool Page::set_next() {
   if (count() == 0) return false;
   position_at(*buffer_.get(count()));

@@ -76,6 +76,9 @@ class Page {
   // when there is none), on a page found as find() finds it.
   void search(std::string_view text);
   void restore_range();
+  // The page read again from its first entry after the file changed elsewhere: the bar stays on
+  // its record while the page holds it, else on its row (the last filled one, when the page shrank).
+  void refresh();
 
  private:
   bool fill_next();

@@ -69,6 +69,11 @@ class Backend {
   // key or the end of the wait does.
   virtual int key_within(int hundredths);
 
+  // Until the next wake_on, read_key also ends when fd is readable, giving 0 (a wake, not a key);
+  // -1 watches the keyboard alone. A device that cannot watch a descriptor ignores it: the
+  // console's wait then learns of it at the next key or timeout (the scripted backend's polls).
+  virtual void wake_on(int /*fd*/) {}
+
   // Whether Ctrl-Enter and Ctrl-Esc arrive as keys of their own; where not, they come as Enter and
   // Esc, and the operator is told to use their second bindings, Ctrl-J and Ctrl-Q.
   virtual bool tells_ctrl_keys() const { return true; }

@@ -120,6 +120,11 @@ class Console {
   // and the watch: work asked of the program from outside it (a backup the command asks for),
   // done where no screen is in the middle of its own. The program sets it; no screen does.
   void set_service(std::function<void()> procedure) { service_ = std::move(procedure); }
+  // Called while an edit waits for a key: as each wait begins and whenever the descriptor it
+  // returned the last time is readable, which the wait watches beside the keyboard (the shared
+  // log's notifications). -1: none for now, and it is called again within a second. Returns the
+  // procedure it replaces, for a screen to put back when it closes.
+  std::function<int()> set_wake(std::function<int()> procedure);
   // Run once when the program ends (run_program).
   void set_end_procedure(std::function<void()> procedure);
   void run_end_procedure();
@@ -191,6 +196,7 @@ class Console {
   int32_t idle_last_ = -1;
   std::function<void()> watch_;
   std::function<void()> service_;
+  std::function<int()> wake_;
   std::function<void()> end_procedure_;
   bool end_done_ = false;
   std::filesystem::path help_file_ = "TALVEX.HLP";

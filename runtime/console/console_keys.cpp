@@ -14,6 +14,7 @@ namespace {
 
 constexpr size_t kTypeaheadMax = 15;
 constexpr int kIdleTick = 5;  // an idle procedure "as often as possible" runs every 50 ms
+constexpr int kWakeRetry = 100;  // a wake procedure without a descriptor is called again after a second
 
 // Extended keystrokes (character 0) by scan code.
 constexpr std::pair<uint8_t, int> kExtended[] = {
@@ -153,8 +154,16 @@ int Console::edit_key(Layout& layout) {
       procedure();
       timeout = std::min(timeout, kIdleTick);
     }
+    int wake_fd = -1;
+    if (wake_) {
+      std::function<int()> procedure = wake_;  // it may replace itself
+      wake_fd = procedure();
+      if (wake_fd < 0) timeout = std::min(timeout, kWakeRetry);
+    }
     layout.place_cursor();
+    backend_.wake_on(wake_fd);
     int code = next_key(timeout);
+    backend_.wake_on(-1);
     if (code != 0) return code;
   }
 }
@@ -183,6 +192,10 @@ void Console::remove_idle() { idle_ = nullptr; }
 
 std::function<void()> Console::set_watch(std::function<void()> procedure) {
   return std::exchange(watch_, std::move(procedure));
+}
+
+std::function<int()> Console::set_wake(std::function<int()> procedure) {
+  return std::exchange(wake_, std::move(procedure));
 }
 
 }  // namespace talvex::console

@@ -11,6 +11,7 @@
 namespace talvex::files {
 
 class StoreMaker;  // store.h
+class Changes;     // changes.h
 
 // The codes callers distinguish. Each has one short capitalised text (error_text_of).
 enum ErrorCode : int {
@@ -57,6 +58,10 @@ class Session {
   // and for all when none is set (nullptr, the default).
   void use_stores(std::shared_ptr<const StoreMaker> maker) { stores_ = std::move(maker); }
   const StoreMaker* stores() const { return stores_.get(); }
+  // What the session hears of other positions' writes to its shared files (a server's store
+  // sets it with the stores); null with the local store alone.
+  void hear_changes(std::shared_ptr<Changes> changes) { changes_ = std::move(changes); }
+  Changes* changes() const { return changes_.get(); }
 
   int error_code() const { return code_; }
   const std::string& error_text() const { return text_; }
@@ -71,6 +76,7 @@ class Session {
  private:
   std::filesystem::path root_;
   std::shared_ptr<const StoreMaker> stores_;
+  std::shared_ptr<Changes> changes_;
   int code_ = 0;
   std::string text_;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/pgstore/listener.h"
 #include "runtime/text/strings.h"
 
 namespace talvex::pgstore {
@@ -86,27 +87,49 @@ std::string literal(const std::string& text) {
 // layer waits kConnectTimeout unless the conninfo or PGCONNECT_TIMEOUT says how long.
 constexpr const char* kConnectTimeout = "10";
 
-bool Connection::connect(const std::string& conninfo) {
-  close();
+PGconn* open_connection(const std::string& conninfo, bool wait) {
   // The conninfo comes last and is expanded (expand_dbname), so that what it says overrides.
   std::vector<const char*> keys, values;
   if (!std::getenv("PGCONNECT_TIMEOUT")) keys.push_back("connect_timeout"), values.push_back(kConnectTimeout);
   keys.insert(keys.end(), {"dbname", nullptr});
   values.insert(values.end(), {conninfo.c_str(), nullptr});
-  conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+  return wait ? PQconnectdbParams(keys.data(), values.data(), 1) : PQconnectStartParams(keys.data(), values.data(), 1);
+}
+
+void quiet(PGconn* conn) {
+  PQsetClientEncoding(conn, "UTF8");
+  // Notices (a table that already exists, and the like) are the program's business, not stderr's.
+  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+}
+
+bool Connection::connect(const std::string& conninfo) {
+  close();
+  conn_ = open_connection(conninfo, true);
   if (PQstatus(conn_) != CONNECTION_OK) {
     close();
     state_.clear();
     session_.set_error(files::SERVER_NOT_REACHABLE);
     return false;
   }
-  PQsetClientEncoding(conn_, "UTF8");
-  // Notices (a table that already exists, and the like) are the program's business, not stderr's.
-  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  quiet(conn_);
+  connected();
   return true;
 }
 
+// The session's listener learns the back end of each connection of its own (listener.h), and
+// forgets it when the connection ends: the server may give its pid to another position's.
+void Connection::connected() {
+  pid_ = PQbackendPID(conn_);
+  if (auto* listener = dynamic_cast<Listener*>(session_.changes())) listener->own(pid_);
+}
+
+void Connection::ended() {
+  if (auto* listener = dynamic_cast<Listener*>(session_.changes()); listener && pid_) listener->disown(pid_);
+  pid_ = 0;
+}
+
 void Connection::close() {
+  ended();
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   prepared_.clear();
@@ -118,8 +141,10 @@ bool Connection::usable() {
   if (!conn_) return session_.set_error(files::FILE_NOT_OPEN), false;
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   if (!batch_) {
+    ended();
     PQreset(conn_);
     prepared_.clear();
+    if (PQstatus(conn_) == CONNECTION_OK) connected();
   }
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   state_.clear();

@@ -70,13 +70,21 @@ class Connection {
 
  private:
   bool usable();
+  void connected();
+  void ended();
 
   files::Session& session_;
   PGconn* conn_ = nullptr;
   std::unordered_set<std::string> prepared_;
   std::string state_;
   bool batch_ = false;
+  int pid_ = 0;  // the server's back end, while connected
 };
+
+// A connection to the server conninfo names, with the layer's connect timeout: made before it
+// returns (wait), or started for PQconnectPoll. Check its status; quiet() readies one made.
+PGconn* open_connection(const std::string& conninfo, bool wait);
+void quiet(PGconn* conn);
 
 // The requests sent to servers by this process so far (prepares and statements), each one round
 // trip: what the tests count a keystroke's cost in.

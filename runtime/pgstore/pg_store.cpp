@@ -3,6 +3,7 @@
 #include <map>
 
 #include "runtime/files/schema.h"
+#include "runtime/pgstore/listener.h"
 #include "runtime/pgstore/sort_key.h"
 
 namespace talvex::pgstore {
@@ -13,6 +14,9 @@ using files::Seek;
 
 // 'TALVEX KEYS <storage version>': the key order the sort keys of a table were computed in.
 const std::string kKeysComment = "TALVEX KEYS " + std::to_string(files::STORAGE_VERSION);
+
+// The trigger function every shared table calls (pg_notify of the channel, the table's name).
+constexpr const char* kNotifyFunction = "talvex_notify";
 
 bool is_text(const files::FieldDef& f) { return f.type == files::FieldType::STRING; }
 
@@ -360,7 +364,7 @@ bool PgStore::open() {
     return false;
   }
   open_ = true;
-  needs_rebuild_ = !keys_match();
+  needs_rebuild_ = !keys_match() || !notifies();
   if (needs_rebuild_) return session_.set_error(files::KEYS_MUST_BE_REBUILT), false;
   session_.clear_error();
   return true;
@@ -387,7 +391,30 @@ bool PgStore::create_indexes() {
                     quoted(def_.name + "_" + key.name) + " ON " + table() + " (" + column + ")"))
       return false;
   }
-  return conn_.exec("COMMENT ON TABLE " + table() + " IS " + literal(kKeysComment));
+  return notify_on_writes() && conn_.exec("COMMENT ON TABLE " + table() + " IS " + literal(kKeysComment));
+}
+
+// Every statement that writes the table tells the listening positions at its commit (the
+// server's NOTIFY is transactional, and one table named twice in a transaction is told once):
+// a trigger per statement, so that a write costs no round trip more.
+bool PgStore::notify_on_writes() {
+  return conn_.exec(std::string("CREATE OR REPLACE FUNCTION ") + kNotifyFunction +
+                    "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_notify(" + literal(kChannel) +
+                    ", TG_TABLE_NAME); RETURN NULL; END $$") &&
+         conn_.exec("CREATE OR REPLACE TRIGGER " + quoted(notify_trigger()) + " AFTER INSERT OR UPDATE OR DELETE ON " +
+                    table() + " FOR EACH STATEMENT EXECUTE FUNCTION " + kNotifyFunction + "()");
+}
+
+// The table's own trigger is there: one of this name, on every write, calling the function.
+bool PgStore::notifies() {
+  Params params;
+  params.text(table()).text(notify_trigger());
+  Result r = conn_.run("notify_trigger",
+                       "SELECT count(*) FROM pg_trigger t JOIN pg_proc f ON f.oid = t.tgfoid "
+                       "WHERE t.tgrelid = to_regclass($1) AND t.tgname = $2 AND f.proname = '" +
+                           std::string(kNotifyFunction) + "' AND NOT t.tgisinternal",
+                       params);
+  return r && PQntuples(r.get()) == 1 && integer_at(r.get(), 0, 0) == 1;
 }
 
 bool PgStore::create() {

@@ -4,7 +4,8 @@
 // per field named as the field (text for a STRING(n), holding what the SQLite store holds;
 // integer for LONG and DECIMAL, smallint for SHORT and BYTE), the memo (text), then one sort-key
 // column per key, "SORT_<key>" (bytea, sort_key.h), with a btree index "<file>_<key>" on it,
-// unique for a unique key. The table's comment names the key order its sort keys were computed
+// unique for a unique key, and a trigger "<file>_NOTIFY" that tells the listening positions of
+// every write (listener.h). The table's comment names the key order its sort keys were computed
 // in ('TALVEX KEYS 3'). Each seek is one statement on a sort-key column (or on "RECNO" for
 // record order): `WHERE k > $1 ORDER BY k LIMIT n`; a walk reads a page of rows at a time and
 // goes on from the last one's key.
@@ -91,6 +92,9 @@ class PgStore final : public files::Store {
   bool rebuild_work();
   bool pack_work();
   bool create_indexes();
+  bool notify_on_writes();
+  bool notifies();
+  std::string notify_trigger() const { return def_.name + "_NOTIFY"; }
   std::string table() const { return quoted(def_.name); }
   std::string sort_column(int order) const;
   std::string select_list(int order) const;

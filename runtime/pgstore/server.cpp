@@ -1,11 +1,17 @@
 #include "runtime/pgstore/server.h"
 
+#include "runtime/pgstore/listener.h"
 #include "runtime/pgstore/pg_store.h"
 
 namespace talvex::pgstore {
 
+const std::vector<std::string>& shared_files() {
+  static const std::vector<std::string> names{"LOGBOOK", "COUNTRY", "FREQUENC", "IOTA", "EQUIPMNT", "MYCALL"};
+  return names;
+}
+
 bool is_shared_file(const std::string& name) {
-  for (const char* shared : {"LOGBOOK", "COUNTRY", "FREQUENC", "IOTA", "EQUIPMNT", "MYCALL"})
+  for (const std::string& shared : shared_files())
     if (name == shared) return true;
   return false;
 }
@@ -17,6 +23,7 @@ std::unique_ptr<files::Store> ServerStores::make(const files::FileDef& def, file
 
 void use_server(files::Session& session, const std::string& conninfo) {
   session.use_stores(conninfo.empty() ? nullptr : std::make_shared<ServerStores>(conninfo));
+  session.hear_changes(conninfo.empty() ? nullptr : std::make_shared<Listener>(conninfo));
 }
 
 }  // namespace talvex::pgstore

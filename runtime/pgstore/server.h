@@ -4,11 +4,14 @@
 // version file (SYSTEM, VERSION) in its own DBDATA.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "runtime/files/store.h"
 
 namespace talvex::pgstore {
 
+// The names of the files that live on the server once one is set.
+const std::vector<std::string>& shared_files();
 // Whether the file of this name lives on the server once one is set.
 bool is_shared_file(const std::string& name);
 
@@ -23,7 +26,8 @@ class ServerStores final : public files::StoreMaker {
 };
 
 // From now on the session's shared files, as they are opened or created, live on the server
-// that conninfo names; an empty conninfo puts them back in DBDATA.
+// that conninfo names, and the session hears of other positions' writes to them (its changes(),
+// a Listener); an empty conninfo puts them back in DBDATA.
 void use_server(files::Session& session, const std::string& conninfo);
 
 }  // namespace talvex::pgstore

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "runtime/os/io.h"
@@ -189,6 +190,7 @@ int TerminalBackend::read_key(int timeout_hundredths) {
       keys_.pop_front();
       return key;
     }
+    if (std::exchange(woken_, false)) return 0;
     if (polled && Clock::now() >= deadline) return 0;
     wait_input(decoder_.waiting() ? std::min(deadline, esc_deadline_) : deadline);
   }
@@ -239,10 +241,13 @@ int TerminalBackend::wait_ready(Clock::time_point until) {
   auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
   wait = std::max<decltype(wait)>(0, wait);
   timespec ts{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
-  pollfd fd{in_, POLLIN, 0};
-  int ready = ppoll(background ? nullptr : &fd, background ? 0 : 1, &ts, &wait_mask());
+  pollfd fds[2] = {{in_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  nfds_t count = background ? 0 : wake_fd_ >= 0 ? 2 : 1;
+  int ready = ppoll(background ? nullptr : fds, count, &ts, &wait_mask());
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  return ready;
+  if (ready <= 0) return ready;
+  if (count == 2 && fds[1].revents != 0) woken_ = true;
+  return fds[0].revents != 0 ? 1 : 0;
 }
 
 void TerminalBackend::let_signals_in() {

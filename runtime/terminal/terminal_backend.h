@@ -40,6 +40,11 @@ class TerminalBackend final : public console::Backend {
   // Sleeps in the input wait until a key comes or the time is over.
   int key_within(int hundredths) override { return read_key(hundredths); }
   bool tells_ctrl_keys() const override { return tells_ctrl_keys_; }
+  // The input wait polls fd beside the terminal; read_key gives 0 once it is readable.
+  void wake_on(int fd) override {
+    wake_fd_ = fd;
+    woken_ = false;
+  }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -51,7 +56,8 @@ class TerminalBackend final : public console::Backend {
 
   // Waits at most until for input and decodes it; handles a resize that comes meanwhile.
   void wait_input(Clock::time_point until);
-  // ppoll for input until then with SIGWINCH and SIGCONT let through; its result.
+  // ppoll for input until then with SIGWINCH and SIGCONT let through; whether the terminal has
+  // input (1), or not (0: time up, a wake, woken_ set; -1 a signal).
   int wait_ready(Clock::time_point until);
   // Lets a pending resize in without waiting, so that queued keys do not hold it off.
   void let_signals_in();
@@ -75,6 +81,8 @@ class TerminalBackend final : public console::Backend {
   std::string buffer_;
   Sound sound_;
   bool tells_ctrl_keys_ = false;
+  int wake_fd_ = -1;
+  bool woken_ = false;  // the wake descriptor was readable in the last wait
 };
 
 }  // namespace talvex::terminal

@@ -2,7 +2,11 @@
 // contact gets, the country view, and F4 (their screens are in the screen goldens).
 #include "logbook/procedures.h"
 #include "logbook/tables.h"
+#include "runtime/files/changes.h"
+#include "runtime/pgstore/connection.h"
+#include "runtime/pgstore/server.h"
 #include "tests/logbook/fixture.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/screen_dump.h"
 
 namespace talvex::testing {
@@ -15,19 +19,23 @@ constexpr uint8_t kBarAttr = 0x70;
 
 class LogbookTables : public LogbookTest {
  protected:
-  // The QSO numbers the list rows show, top down, and the row of the bar.
-  void expect_page(std::vector<int> qsos, int bar) {
+  // The QSO numbers the list rows show, top down, and the row of the bar: what and the check.
+  static std::pair<std::string, std::function<bool(const console::ScreenImage&)>> page(std::vector<int> qsos, int bar) {
     std::string what = "rows";
     for (int q : qsos) what += " " + std::to_string(q);
     what += ", bar on row " + std::to_string(bar);
-    script.check(what, [qsos, bar](const console::ScreenImage& s) {
-      for (int r = 0; r < 11; ++r) {
-        std::string want = r < static_cast<int>(qsos.size()) ? text::format_number(qsos[static_cast<size_t>(r)], {.digits = 7, .zeros = true})
-                                                             : std::string(7, ' ');
-        if (s.text(9 + r, 3, 7) != want || (s.at(9 + r, 3).attr == kBarAttr) != (r + 1 == bar)) return false;
-      }
-      return true;
-    });
+    return {what, [qsos, bar](const console::ScreenImage& s) {
+              for (int r = 0; r < 11; ++r) {
+                std::string want = r < static_cast<int>(qsos.size()) ? text::format_number(qsos[static_cast<size_t>(r)], {.digits = 7, .zeros = true})
+                                                                     : std::string(7, ' ');
+                if (s.text(9 + r, 3, 7) != want || (s.at(9 + r, 3).attr == kBarAttr) != (r + 1 == bar)) return false;
+              }
+              return true;
+            }};
+  }
+  void expect_page(std::vector<int> qsos, int bar) {
+    auto [what, holds] = page(std::move(qsos), bar);
+    script.check(what, holds);
   }
 
   // Five contacts in three countries whose callsign and operator orders differ from their numbers.
@@ -196,6 +204,159 @@ TEST_F(LogbookTables, ReportMenuGetsTheHighlightedContact) {
   script.check("QSO 2 in the buffer", [this](const console::ScreenImage&) { return p.LOG.QSO_ID == 2; });
   script.expect_text(20, 37, "<MNURPT>").key(kEsc);
   expect_page({1, 2, 3, 4, 5}, 2);
+  script.key(kCtrlEsc);
+  TBLLOG1(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
+// Two positions on one shared log: this one (p, the scripted console) and B, another session's
+// files on the same database.
+class SharedLogbookTables : public LogbookTables {
+ protected:
+  void SetUp() override {
+    TALVEX_PG_CLUSTER(cluster);
+    std::string conninfo = cluster->fresh_database();
+    pgstore::use_server(p.FILES, conninfo);
+    open_files();
+    pgstore::use_server(b.FILES, conninfo);
+    for (files::RecordFile* f : {static_cast<files::RecordFile*>(&b.LOG), static_cast<files::RecordFile*>(&b.COU)}) {
+      f->open();
+      ASSERT_EQ(f->error_code(), 0) << f->error_text();
+    }
+  }
+
+  // A step of the script: B writes, the moment the table next asks for a key.
+  void at_b(std::string what, std::function<void()> write) {
+    script.check("B: " + what, [write = std::move(write)](const console::ScreenImage&) {
+      write();
+      return true;
+    });
+  }
+  void b_add(int qso, const std::string& callsign) {
+    b.LOG.clear();
+    b.LOG.QSO_ID = qso;
+    b.LOG.CALLSIGN = callsign;
+    b.LOG.add();
+    ASSERT_EQ(b.LOG.error_code(), 0) << b.LOG.error_text();
+  }
+  void b_read(int qso) {
+    b.LOG.clear();
+    b.LOG.QSO_ID = qso;
+    b.LOG.read(b.LOG.QSOID_KY);
+    ASSERT_EQ(b.LOG.error_code(), 0) << b.LOG.error_text();
+  }
+  // The script waits, giving no key, until the list shows these QSO numbers and the bar.
+  void until_page(std::vector<int> qsos, int bar) {
+    auto [what, holds] = page(std::move(qsos), bar);
+    script.until(what, holds);
+  }
+  uint64_t heard(const char* file) { return p.FILES.changes()->generation(file); }
+
+  talvex::testing::TempStation station_b;
+  data::DataFiles b{station_b.root()};
+};
+
+// A table waiting at this position shows what B writes, by itself: the bar stays on its contact
+// (on its row when the contact is gone, on the last one when the page shrank past it), and the
+// screens presented meanwhile show the page before or after, never one half drawn.
+TEST_F(SharedLogbookTables, ATableShowsWhatAnotherPositionWrites) {
+  for (int q : {2, 3, 4}) add_contact({.qso_id = q, .callsign = "LA" + std::to_string(q)});
+  size_t mark = 0;
+  script.key(kDown);
+  expect_page({2, 3, 4}, 2);
+  at_b("adds 1", [&] {
+    mark = script.presented.size();
+    b_add(1, "LA1");
+  });
+  until_page({1, 2, 3, 4}, 3);
+  script.check("no screen between the pages", [&](const console::ScreenImage&) {
+    auto before = page({2, 3, 4}, 2).second, after = page({1, 2, 3, 4}, 3).second;
+    for (size_t i = mark; i < script.presented.size(); ++i)
+      if (!before(script.presented[i]) && !after(script.presented[i])) return false;
+    return true;
+  });
+  at_b("changes 3", [&] {
+    b_read(3);
+    b.LOG.CALLSIGN = "LA3NEW";
+    b.LOG.put();
+  });
+  script.until("LA3NEW on row 11", [](const console::ScreenImage& s) {
+    return s.text(11, 1, 80).find("LA3NEW") != std::string::npos;
+  });
+  expect_page({1, 2, 3, 4}, 3);
+  at_b("deletes 3", [&] {
+    b_read(3);
+    b.LOG.remove();
+  });
+  until_page({1, 2, 4}, 3);
+  at_b("deletes 2 and 4", [&] {
+    for (int q : {2, 4}) {
+      b_read(q);
+      b.LOG.remove();
+    }
+  });
+  until_page({1}, 1);
+  script.key(kCtrlEsc);
+  TBLLOG1(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
+// The operator typing a search keeps the text and the cursor when the page is read again.
+TEST_F(SharedLogbookTables, TheSearchTypedStays) {
+  for (int q : {1, 2, 3}) add_contact({.qso_id = q});
+  console::ScreenImage typed;
+  script.type("2").wait(60).expect_text(6, 21, "0000002");
+  expect_page({1, 2, 3}, 2);
+  at_b("adds 4", [&] {
+    typed = script.screen();
+    b_add(4, "LA4");
+  });
+  until_page({1, 2, 3, 4}, 2);
+  script.expect_text(6, 21, "0000002");
+  script.check("the cursor where it was", [&](const console::ScreenImage& s) {
+    return s.cursor_visible == typed.cursor_visible && s.cursor_row == typed.cursor_row && s.cursor_col == typed.cursor_col;
+  });
+  script.key(kCtrlEsc);
+  TBLLOG1(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
+// A form over the table does not change under the operator's hands; the table shows the write
+// once the form is left.
+TEST_F(SharedLogbookTables, AFormOverTheTableStaysAsItIs) {
+  for (int q : {1, 2}) add_contact({.qso_id = q});
+  console::ScreenImage form;
+  uint64_t before = 0;
+  script.key(kEnter).wait(100);
+  at_b("adds 3 under the form", [&] {
+    form = script.screen();
+    before = heard("LOGBOOK");
+    b_add(3, "LA3");
+  });
+  script.until("heard", [&](const console::ScreenImage&) { return heard("LOGBOOK") > before; });
+  script.check("the form as it was", [&](const console::ScreenImage& s) { return s.cells == form.cells; });
+  script.key(kCtrlEsc);
+  until_page({1, 2, 3}, 1);
+  script.key(kCtrlEsc);
+  TBLLOG1(p);
+  EXPECT_TRUE(script.done()) << script.remaining();
+}
+
+// A write to another file reads nothing: the logbook table stays as it was drawn.
+TEST_F(SharedLogbookTables, AWriteToAnotherFileReadsNothing) {
+  add_contact({.qso_id = 1});
+  uint64_t before = 0, trips = 0;
+  expect_page({1}, 1);
+  at_b("adds a country", [&] {
+    before = heard("COUNTRY");
+    b.COU.clear();
+    b.COU.ID = 9;
+    b.COU.COUNTRY = "Norway";
+    b.COU.add();
+    trips = pgstore::round_trips();
+  });
+  script.until("heard", [&](const console::ScreenImage&) { return heard("COUNTRY") > before; });
+  script.check("no round trip", [&](const console::ScreenImage&) { return pgstore::round_trips() == trips; });
   script.key(kCtrlEsc);
   TBLLOG1(p);
   EXPECT_TRUE(script.done()) << script.remaining();

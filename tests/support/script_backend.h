@@ -85,6 +85,11 @@ class ScriptBackend : public Backend {
   // Recorded among the tones, but takes no time: the program does not wait for a beep.
   void beep(int hz, int hundredths) override { tones_.push_back({hz, hundredths}); }
   bool tells_ctrl_keys() const override { return tells_ctrl_keys_; }
+  // Recorded, not watched: the script's waits come back without a key at each poll, so that the
+  // wake procedure runs then.
+  void wake_on(int fd) override { wakes_.push_back(fd); }
+  // The descriptors the console has asked to be woken by, in order (-1: none).
+  const std::vector<int>& wakes() const { return wakes_; }
 
  private:
   struct Step {
@@ -102,6 +107,7 @@ class ScriptBackend : public Backend {
   std::deque<Step> steps_;
   ScreenImage screen_;
   std::vector<Tone> tones_;
+  std::vector<int> wakes_;
   int64_t start_ = 0;    // hundredths since midnight of the start day
   int64_t elapsed_ = 0;  // virtual hundredths since the start
   int64_t idle_ = 0;     // virtual hundredths polled in a row with an empty script

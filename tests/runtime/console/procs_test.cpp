@@ -124,6 +124,33 @@ TEST_F(IdleTest, CalledWhileTheEditWaitsAtItsInterval) {
   EXPECT_EQ(calls[2] - calls[1], 200);
 }
 
+// The wake procedure runs as each wait of the edit begins; its descriptor is watched only while
+// the edit waits for a key. Without one the wait comes back every second to call it again.
+TEST_F(IdleTest, WakeCalledAsEachWaitBeginsItsDescriptorWatchedMeanwhile) {
+  const struct {
+    int fd;
+    int calls;  // a wait of 5 seconds, then 'A' and Enter
+  } cases[] = {{7, 3}, {-1, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fd);
+    int calls = 0;
+    std::function<int()> before = con.set_wake([&] {
+      ++calls;
+      return c.fd;
+    });
+    EXPECT_FALSE(before) << "none set";
+    size_t from = script.wakes().size();
+    script.wait(500).key('A').key(keys::kEnter);
+    form.next_field(2);
+    form.edit();
+    EXPECT_EQ(calls, c.calls);
+    std::vector<int> watched(script.wakes().begin() + static_cast<long>(from), script.wakes().end());
+    ASSERT_EQ(watched.size(), 2u * static_cast<size_t>(c.calls));
+    for (size_t i = 0; i < watched.size(); ++i) EXPECT_EQ(watched[i], i % 2 == 0 ? c.fd : -1) << i;
+    EXPECT_TRUE(con.set_wake(nullptr)) << "the procedure handed back";
+  }
+}
+
 TEST_F(IdleTest, HotKeyProcedureOpensAScreenFromInsideTheWaitingEdit) {
   // As the hot-key procedure does: removes itself, alerts F7 on the waiting screen, and when the
   // last key is F7 runs a screen of its own over the form, then installs itself again.

@@ -7,6 +7,7 @@
 #include "data/program.h"
 #include "runtime/pgstore/connection.h"
 #include "runtime/pgstore/server.h"
+#include "tests/runtime/pgstore/fixture.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/temp_station.h"
 
@@ -18,11 +19,8 @@ class ServerStore : public ::testing::Test {
   void SetUp() override {
     TALVEX_PG_CLUSTER(cluster);
     conninfo = cluster->fresh_database();
-    use_server(files.FILES, conninfo);
-    for (files::RecordFile* f : files.files_in_opening_order()) {
-      f->create();
-      ASSERT_EQ(f->error_code(), 0) << f->definition().name << ": " << f->error_text();
-    }
+    create_on_server(files, conninfo);
+    if (HasFatalFailure()) return;
   }
 
   // The first column of the first row of a query on the test database.

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -22,6 +23,8 @@ namespace talvex::terminal {
 namespace {
 
 using testing::Pty;
+
+constexpr int kLongWait = 2000;  // hundredths: a wait the tests never run out
 
 TEST(TerminalBackend, KeysTypedWhileTheScreenCannotBeShownAreDroppedWithTheBell) {
   Pty pty;
@@ -61,6 +64,35 @@ TEST(TerminalBackend, ResizeWhileKeysAreQueuedIsDrawnBeforeTheNextKey) {
   EXPECT_NE(drawn.find("\x1b[2J"), std::string::npos) << "not drawn anew";
   EXPECT_NE(drawn.find("\x1b[2;2H"), std::string::npos) << "not centred in the new size";
   EXPECT_EQ(backend.read_key(0), 'c');
+}
+
+// A wake descriptor ends the wait for a key as soon as it is readable, long before the timeout;
+// keys come while it is watched, and once the wake is taken back the descriptor holds no wait short.
+TEST(TerminalBackend, AWakeDescriptorEndsTheWaitKeysFirst) {
+  Pty pty;
+  pty.resize(25, 80);
+  TerminalBackend backend(pty.slave(), pty.slave());
+  backend.present(console::ScreenImage{});
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  backend.wake_on(pipe_fds[0]);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(write(pipe_fds[1], "x", 1), 1);
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(backend.read_key(kLongWait), 0);
+  writer.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kLongWait / 200)) << "woken";
+  char taken;
+  ASSERT_EQ(read(pipe_fds[0], &taken, 1), 1);
+  pty.type("a");
+  EXPECT_EQ(backend.read_key(kLongWait), 'a') << "a key while the descriptor is watched";
+  backend.wake_on(-1);
+  pty.type("b");
+  EXPECT_EQ(backend.read_key(kLongWait), 'b');
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
 }
 
 // Without a UTF-8 locale the terminal decodes no UTF-8: the frame goes out in the line-drawing

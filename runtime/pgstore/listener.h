@@ -1,0 +1,59 @@
+// The session's ear on the server: one connection that only LISTENs on the channel the shared
+// tables' trigger notifies ('talvex', the table's name as payload), read without blocking. It is
+// connected beside the first shared file's connection, counts per file what the server tells,
+// leaves out what this session's own connections wrote (their back ends' pids), and after a lost
+// connection connects again without blocking the screen, then names every file once.
+#pragma once
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+
+#include "runtime/files/changes.h"
+
+namespace talvex::pgstore {
+
+// The channel every shared table's trigger notifies.
+inline constexpr const char* kChannel = "talvex";
+
+class Listener final : public files::Changes {
+ public:
+  explicit Listener(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+  ~Listener() override;
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  int fd() override;
+  std::set<std::string> drain() override;
+  uint64_t generation(const std::string& file) const override;
+
+  // A connection of this session's files has connected, its back end pid: the listener connects
+  // with it the first time (waiting, as the file's connection did), and what that back end
+  // notifies is this session's own writing, which the screens have shown already.
+  void own(int pid);
+  void disown(int pid) { own_.erase(pid); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  enum class State { NONE, CONNECTING, LISTENING, LOST };
+
+  bool listen();
+  void lose();
+  void go_on_connecting();
+  void name(const std::string& file);
+
+  std::string conninfo_;
+  PGconn* conn_ = nullptr;
+  State state_ = State::NONE;
+  Clock::time_point next_try_{};  // a lost listener's next connection, or a connecting one's deadline
+  std::set<int> own_;
+  std::map<std::string, uint64_t, std::less<>> counts_;
+  uint64_t all_ = 0;  // times every file was named at once
+  std::set<std::string> heard_;  // named since the last drain
+  bool everything_ = false;      // every file since the last drain
+  bool reading_ = false;         // a connecting listener waits to read, not to write
+};
+
+}  // namespace talvex::pgstore
