@@ -23,10 +23,12 @@ struct PageDriver {
   std::unique_ptr<engines::Page> page;
 
   // The logbook and the countries opened, then the table that describe() gives; the screen goes
-  // to backend, or to the scripted one.
+  // to backend, or to the scripted one. before_open sets the program up before the files open
+  // (the server they live on).
   PageDriver(const std::filesystem::path& root, const std::function<engines::Table(data::Program&)>& describe,
-             console::Backend* backend = nullptr)
+             console::Backend* backend = nullptr, const std::function<void(data::Program&)>& before_open = {})
       : con(backend ? *backend : script), p(con, root) {
+    if (before_open) before_open(p);
     p.LOG.open();
     p.COU.open();
     t = describe(p);

@@ -79,10 +79,12 @@ Found PgCursor::step() {
   std::string slot = std::to_string(order_ + 1);
   if (!started_) {
     started_ = true;
+    limit_ = WALK_START;
     std::string name = "seek_" + slot + "_" + std::to_string(static_cast<int>(kind_)) + (stepped_ ? "_w" : "");
     if (!fetch(name, store_.seek_sql(order_, kind_, stepped_), params_)) return Found::FAILED;
   } else if (++row_ >= PQntuples(page_.get())) {
-    if (!stepped_ || PQntuples(page_.get()) < WALK_PAGE) return Found::NONE;
+    if (!stepped_ || PQntuples(page_.get()) < limit_) return Found::NONE;
+    limit_ = WALK_PAGE;
     int last = PQntuples(page_.get()) - 1, key_col = PQnfields(page_.get()) - 1;
     Params next;
     if (order_ == files::RECORD_ORDER) next.integer(integer_at(page_.get(), last, 0), Type::INT8);
@@ -160,7 +162,7 @@ std::string PgStore::seek_sql(int order, Seek kind, bool stepped) const {
   }
   return "SELECT " + select_list(order) + " FROM " + table() + (where.empty() ? "" : " WHERE " + where) +
          " ORDER BY " + k + (forward_seek(kind) ? "" : " DESC") + " LIMIT " +
-         std::to_string(stepped ? WALK_PAGE : 1);
+         std::to_string(stepped ? WALK_START : 1);
 }
 
 std::string PgStore::continue_sql(int order, bool forward) const {

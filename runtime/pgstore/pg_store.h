@@ -17,7 +17,9 @@
 
 namespace talvex::pgstore {
 
-// Rows a walk fetches at once; a one-row seek fetches one.
+// Rows a walk fetches at once; a one-row seek fetches one. Its first fetch is smaller: a
+// table's page (11 rows) starts a walk at every keystroke and reads no further.
+constexpr int WALK_START = 16;
 constexpr int WALK_PAGE = 32;
 
 class PgStore;
@@ -48,6 +50,7 @@ class PgCursor final : public files::Cursor, public files::Row {
   Params params_;
   Result page_;
   int row_ = -1;
+  int limit_ = 0;  // of the last fetch
   bool started_ = false;
 };
 

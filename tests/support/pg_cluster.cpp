@@ -101,30 +101,45 @@ void remove_stale_clusters() {
   }
 }
 
+// A new directory for a cluster, handed to the server's user when run as root.
+std::string cluster_directory() {
+  std::string tmpl = (fs::temp_directory_path() / "talvex-pg-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  if (::geteuid() == 0) {
+    passwd* pw = ::getpwnam("nobody");
+    if (!pw || ::chown(tmpl.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+      throw std::runtime_error("cannot hand " + tmpl + " to nobody");
+  }
+  return tmpl;
+}
+
 }  // namespace
 
 const std::string& PgCluster::why() { return reason(); }
 
+std::unique_ptr<PgCluster> PgCluster::make(Options options) {
+  std::string bin = server_bin();
+  if (bin.empty()) {
+    reason() = "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/postgres): apt-get install postgresql";
+    return nullptr;
+  }
+  remove_stale_clusters();
+  std::unique_ptr<PgCluster> c(new PgCluster(bin, cluster_directory(), options));
+  c->init();
+  for (int attempt = 0; attempt < 3; ++attempt)  // another program may take the port first
+    if (c->start(0)) return c;
+  throw std::runtime_error("the test cluster did not start:\n" + read_all(fs::path(c->dir_) / "server.log"));
+}
+
 PgCluster* PgCluster::shared() {
-  static std::unique_ptr<PgCluster> cluster = []() -> std::unique_ptr<PgCluster> {
-    std::string bin = server_bin();
-    if (bin.empty()) {
-      reason() = "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/postgres): apt-get install postgresql";
-      return nullptr;
-    }
-    remove_stale_clusters();
-    std::string tmpl = (fs::temp_directory_path() / "talvex-pg-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    std::unique_ptr<PgCluster> c(new PgCluster(bin, tmpl));
-    c->init();
-    for (int attempt = 0; attempt < 3; ++attempt)  // another program may take the port first
-      if (c->start()) return c;
-    throw std::runtime_error("the test cluster did not start:\n" + read_all(fs::path(c->dir_) / "server.log"));
-  }();
+  static std::unique_ptr<PgCluster> cluster = make(Options());
   return cluster.get();
 }
 
-PgCluster::PgCluster(std::string bin, std::string dir) : bin_(std::move(bin)), dir_(std::move(dir)) {}
+std::unique_ptr<PgCluster> PgCluster::own(Options options) { return make(options); }
+
+PgCluster::PgCluster(std::string bin, std::string dir, Options options)
+    : bin_(std::move(bin)), dir_(std::move(dir)), options_(options) {}
 
 PgCluster::~PgCluster() {
   stop();
@@ -133,24 +148,22 @@ PgCluster::~PgCluster() {
 }
 
 void PgCluster::init() {
-  if (::geteuid() == 0) {
-    passwd* pw = ::getpwnam("nobody");
-    if (!pw || ::chown(dir_.c_str(), pw->pw_uid, pw->pw_gid) != 0)
-      throw std::runtime_error("cannot hand " + dir_ + " to nobody");
-  }
-  // No fsync: a throwaway cluster never outlives its test program.
+  // No fsync: a throwaway cluster never outlives its test program. Small WAL segments, since
+  // a standby copies them and removing large files is slow on a disk that discards.
   CommandResult r = run_command(as_server_user(
-      {bin_ + "/initdb", "-D", dir_ + "/data", "-U", "talvex", "--auth=trust", "-E", "UTF8", "--locale=C", "-N"}));
+      {bin_ + "/initdb", "-D", dir_ + "/data", "-U", "talvex", "--auth=trust", "-E", "UTF8", "--locale=C", "-N", "--wal-segsize=1"}));
   if (r.status != 0) throw std::runtime_error("initdb failed:\n" + r.out + r.err);
 }
 
-// Starts the server on a free port and waits until it takes connections (or has ended).
-bool PgCluster::start() {
-  port_ = free_port();
+// Starts the server on port (a free one when 0) and waits until it takes connections (or has
+// ended).
+bool PgCluster::start(int port) {
+  port_ = port ? port : free_port();
   std::vector<std::string> argv = as_server_user(
       {bin_ + "/postgres", "-D", dir_ + "/data", "-p", std::to_string(port_), "-c", "listen_addresses=127.0.0.1",
-       "-c", "unix_socket_directories=" + dir_, "-c", "fsync=off", "-c", "full_page_writes=off",
-       "-c", "synchronous_commit=off", "-c", "max_connections=200"});
+       "-c", "unix_socket_directories=" + dir_, "-c", "max_connections=200"});
+  if (!options_.fsync) argv.insert(argv.end(), {"-c", "fsync=off", "-c", "full_page_writes=off"});
+  if (!options_.synchronous_commit) argv.insert(argv.end(), {"-c", "synchronous_commit=off"});
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -212,6 +225,60 @@ std::string PgCluster::exec(const std::string& conninfo, const std::string& sql)
   PQclear(r);
   PQfinish(c);
   return err;
+}
+
+std::string PgCluster::value(const std::string& conninfo, const std::string& sql) {
+  PGconn* c = PQconnectdb(conninfo.c_str());
+  PGresult* r = PQstatus(c) == CONNECTION_OK ? PQexec(c, sql.c_str()) : nullptr;
+  std::string out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+  PQclear(r);
+  PQfinish(c);
+  return out;
+}
+
+// Polls until the query's value is want; throws past the deadline.
+void PgCluster::wait_for(const std::string& sql, const std::string& want) const {
+  auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+  while (value(conninfo() + " connect_timeout=2", sql) != want) {
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("waited in vain for " + sql + " to be " + want + ":\n" + read_all(fs::path(dir_) / "server.log"));
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
+std::unique_ptr<PgCluster> PgCluster::standby() {
+  std::unique_ptr<PgCluster> s(new PgCluster(bin_, cluster_directory(), options_));
+  CommandResult r = run_command(as_server_user({bin_ + "/pg_basebackup", "-h", "127.0.0.1", "-p", std::to_string(port_),
+                                                "-U", "talvex", "-D", s->dir_ + "/data", "-R", "-X", "stream", "--no-sync",
+                                                "-c", "fast"}));
+  if (r.status != 0) throw std::runtime_error("pg_basebackup failed:\n" + r.out + r.err);
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) started = s->start(0);
+  if (!started) throw std::runtime_error("the standby did not start:\n" + read_all(fs::path(s->dir_) / "server.log"));
+  // Set after the copy, so that the standby, once promoted, waits for no standby of its own.
+  std::string err = exec(conninfo(), "ALTER SYSTEM SET synchronous_standby_names = '*'");
+  if (err.empty()) err = exec(conninfo(), "SELECT pg_reload_conf()");
+  if (!err.empty()) throw std::runtime_error("synchronous_standby_names: " + err);
+  wait_for("SELECT string_agg(sync_state, ',') FROM pg_stat_replication WHERE state = 'streaming'", "sync");
+  return s;
+}
+
+void PgCluster::crash() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGQUIT);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+void PgCluster::restart() {
+  if (!start(port_)) throw std::runtime_error("the cluster did not start again:\n" + read_all(fs::path(dir_) / "server.log"));
+}
+
+void PgCluster::promote() {
+  std::string err = exec(conninfo(), "SELECT pg_promote()");
+  if (!err.empty()) throw std::runtime_error("pg_promote: " + err);
+  wait_for("SELECT pg_is_in_recovery()", "f");
 }
 
 std::string PgCluster::fresh_database() {

@@ -111,7 +111,7 @@ TEST_F(ServerStore, RoundTripsOfReads) {
     }
   };
   walk_all();  // prepares the statements, once per connection
-  EXPECT_EQ(cost(walk_all), 4u) << "100 rows in pages of 32";
+  EXPECT_EQ(cost(walk_all), 4u) << "100 rows: 16, then pages of 32";
   log.set_position(log.DATE_KY);
   log.next();
   for (int key = 0; key < 3; ++key) {
