@@ -172,6 +172,7 @@ void RecordFile::load(const Row& row, bool walking) {
     if (all || chosen[i]) row.decode(static_cast<int>(i), def_.fields[i], slots_[i]);
   if (memo_ && (all || chosen[slots_.size()])) row.decode_memo(memo_->storage(), memo_->characters());
   impl_->current = row.recno();
+  impl_->store->loaded(row);
   place_at(row);
 }
 
@@ -333,6 +334,8 @@ void RecordFile::close() {
 }
 
 bool RecordFile::is_open() const { return impl_->is_open(); }
+
+bool RecordFile::shared() const { return impl_->is_open() && impl_->store->shared(); }
 
 // --- The buffer.
 
@@ -534,9 +537,9 @@ bool RecordFile::duplicate(const Key& key) {
 }
 
 // A batch's own operations go on after it was lost, to end it; every other one refuses.
-void RecordFile::begin() {
+void RecordFile::begin(Batch kind) {
   end_walk();
-  if (open_with_keys()) impl_->store->begin();
+  if (open_with_keys()) impl_->store->begin(kind);
 }
 
 void RecordFile::commit() {

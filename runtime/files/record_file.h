@@ -49,6 +49,14 @@ struct FileDef {
   int memo_size = 0;
 };
 
+// What a batch (begin/commit) is for. WRITES: bulk writes in one transaction; on a shared file
+// each statement still sees what others have written (an import's duplicate check). SNAPSHOT:
+// reads that must see the file in one state (a listing); on a shared file every read of the
+// batch sees it as it was at the batch's first read. EXCLUSIVE: a SNAPSHOT that no other
+// EXCLUSIVE batch of the same file overlaps, on any position: the second waits until the first
+// ends (the log analysis). The local store holds its file alone, so the three are one there.
+enum class Batch { WRITES, SNAPSHOT, EXCLUSIVE };
+
 // A named key of one file, as the file's owner declares it (p.LOG.CALLSIGN_KY).
 class RecordFile;
 enum class Seek;   // schema.h
@@ -154,10 +162,15 @@ class RecordFile {
   bool duplicate(const Key& key);
 
   // Groups the writes of bulk work into one transaction, durable at commit. Pairs nest; only
-  // the outermost commit writes.
-  void begin();
+  // the outermost commit writes, and the outermost begin's kind holds for the whole batch (an
+  // EXCLUSIVE inside another batch still excludes the others until the outermost ends).
+  void begin(Batch kind = Batch::WRITES);
   void commit();
   void rollback();
+
+  // Whether others may write the file while it is open (a shared file on the server): what was
+  // read of it may be out of date by the next read.
+  bool shared() const;
 
   // The session's last error, as after any operation.
   int error_code() const { return session_.error_code(); }
@@ -212,8 +225,8 @@ class RecordFile {
 // The rollback clears the error state, so read what a failure says before the scope ends.
 class Transaction {
  public:
-  explicit Transaction(RecordFile& file) : file_(file) {
-    file_.begin();
+  explicit Transaction(RecordFile& file, Batch kind = Batch::WRITES) : file_(file) {
+    file_.begin(kind);
     open_ = file_.error_code() == NO_ERROR;
   }
   ~Transaction() {

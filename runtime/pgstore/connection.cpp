@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 
 #include "runtime/text/strings.h"
 
@@ -10,6 +13,25 @@ namespace talvex::pgstore {
 namespace {
 
 std::atomic<uint64_t> requests{0};
+
+// The server processes of the open connections, by session: one program's position may hold
+// several sessions (the tests' positions do), each its own position.
+std::mutex backends_mutex;
+std::map<const files::Session*, std::multiset<int>>& backends() {
+  static std::map<const files::Session*, std::multiset<int>> by_session;
+  return by_session;
+}
+
+void forget_backend(const files::Session* session, int& pid) {
+  if (pid == 0) return;
+  std::lock_guard lock(backends_mutex);
+  auto it = backends().find(session);
+  if (it != backends().end()) {
+    if (auto one = it->second.find(pid); one != it->second.end()) it->second.erase(one);
+    if (it->second.empty()) backends().erase(it);
+  }
+  pid = 0;
+}
 
 // The layer's code for a server's SQLSTATE.
 int code_of_state(const std::string& state) {
@@ -91,6 +113,7 @@ bool Connection::connect(const std::string& conninfo) {
   // The conninfo comes last and is expanded (expand_dbname), so that what it says overrides.
   std::vector<const char*> keys, values;
   if (!std::getenv("PGCONNECT_TIMEOUT")) keys.push_back("connect_timeout"), values.push_back(kConnectTimeout);
+  keys.push_back("application_name"), values.push_back(kApplicationName);
   keys.insert(keys.end(), {"dbname", nullptr});
   values.insert(values.end(), {conninfo.c_str(), nullptr});
   conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
@@ -103,10 +126,28 @@ bool Connection::connect(const std::string& conninfo) {
   PQsetClientEncoding(conn_, "UTF8");
   // Notices (a table that already exists, and the like) are the program's business, not stderr's.
   PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  note_backend();
   return true;
 }
 
+void Connection::note_backend() {
+  forget_backend(&session_, backend_);
+  backend_ = PQbackendPID(conn_);
+  std::lock_guard lock(backends_mutex);
+  backends()[&session_].insert(backend_);
+}
+
+std::string Connection::session_backends() const {
+  std::lock_guard lock(backends_mutex);
+  std::string out;
+  auto it = backends().find(&session_);
+  if (it != backends().end())
+    for (int pid : it->second) out += (out.empty() ? "" : ",") + std::to_string(pid);
+  return out;
+}
+
 void Connection::close() {
+  forget_backend(&session_, backend_);
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   prepared_.clear();
@@ -120,6 +161,7 @@ bool Connection::usable() {
   if (!batch_) {
     PQreset(conn_);
     prepared_.clear();
+    if (PQstatus(conn_) == CONNECTION_OK) note_backend();  // a new server process
   }
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   state_.clear();

@@ -16,6 +16,10 @@
 
 namespace talvex::pgstore {
 
+// The application name the connections give the server unless the conninfo names another: what
+// tells the positions of the shared log among the database's connections.
+inline constexpr const char* kApplicationName = "talvex";
+
 // Type OIDs of the parameters the store binds.
 enum class Type : unsigned { BYTEA = 17, INT8 = 20, INT2 = 21, INT4 = 23, TEXT = 25 };
 
@@ -67,15 +71,20 @@ class Connection {
   const std::string& last_state() const { return state_; }
   // While a batch is open a lost connection is not taken up again: the batch went with it.
   void hold_batch(bool held) { batch_ = held; }
+  // The server processes of every connection of this connection's session, "pid,pid,...": the
+  // connections of this position, which work that needs the database alone does not count.
+  std::string session_backends() const;
 
  private:
   bool usable();
+  void note_backend();
 
   files::Session& session_;
   PGconn* conn_ = nullptr;
   std::unordered_set<std::string> prepared_;
   std::string state_;
   bool batch_ = false;
+  int backend_ = 0;  // the server process, 0 when not connected
 };
 
 // The requests sent to servers by this process so far (prepares and statements), each one round
