@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/lookups.h"
+#include "data/qso_number.h"
 #include "engines/skeleton.h"
 #include "logbook/procedures.h"
 #include "logbook/qso.h"
@@ -243,6 +244,24 @@ bool confirm_not_logged_twice(FormRun& run) {
                     ". Save again? Enter=Yes Esc=No");
 }
 
+// The write: a new contact whose QSO number another position of a shared log took since it was
+// checked is saved under the next free number, which the form shows and the message line and
+// window name. Every other write is the form's usual one.
+bool save_contact(FormRun& run) {
+  data::Program& p = run.p;
+  if (p.ACTION != data::ADD) return run.write_by_action();
+  const int32_t checked = p.LOG.QSO_ID;
+  if (!data::add_contact(p.LOG, kHighestQsoId)) return false;
+  if (p.LOG.QSO_ID != checked) {
+    std::string saved = "SAVED AS QSO NUMBER " + std::to_string(p.LOG.QSO_ID);
+    run.message(text::centre(saved, 30));
+    run.show(updlog::QSO_ID);
+    run.layout().show_displays();
+    MSG(p, "INFO: " + saved);
+  }
+  return true;
+}
+
 engines::Form entry_form(data::Program& p) {
   using engines::choice_field, engines::date_field, engines::number_field, engines::string_field,
       engines::time_field;
@@ -355,6 +374,7 @@ engines::Form entry_form(data::Program& p) {
     f.follow = [rig](FormRun& run) { rig->watch(run); };
   }
   f.before_write = confirm_not_logged_twice;
+  f.on_write = save_contact;
   f.on_open = [rig](FormRun& run) {
     if (run.p.ACTION == data::ADD) preset_new_contact(run);
     else read_behind_displays(run.p);

@@ -250,6 +250,32 @@ class Transaction {
   bool open_ = false;  // begun, not yet committed
 };
 
+// The reads of a scope from one state of the file (a SNAPSHOT batch), ended with the scope.
+// Nothing is written in it, so the end changes nothing and keeps the error state as the last
+// read left it. begun() as Transaction's.
+class Snapshot {
+ public:
+  explicit Snapshot(RecordFile& file) : file_(file) {
+    file_.begin(Batch::SNAPSHOT);
+    open_ = file_.error_code() == NO_ERROR;
+  }
+  ~Snapshot() {
+    if (!open_) return;
+    int code = file_.error_code();
+    std::string text = file_.error_text();
+    file_.commit();
+    file_.session().set_error(code, std::move(text));
+  }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+
+  bool begun() const { return open_; }
+
+ private:
+  RecordFile& file_;
+  bool open_ = false;
+};
+
 // Walks that read only the given members for the life of the object (read_fields), whole
 // records again after it.
 class FieldsRead {
