@@ -10,7 +10,7 @@ int32_t highest_qso(LogFile& log) {
 }
 
 bool add_contact(LogFile& log, int32_t highest_allowed) {
-  constexpr int kTries = 5;
+  constexpr int kTries = 50;  // each lost only to another add of the same moment
   for (int tried = 1;; ++tried) {
     log.add();
     if (log.error_code() != files::DUPLICATE_KEY || tried == kTries) break;

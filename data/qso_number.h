@@ -13,9 +13,10 @@ namespace talvex::data {
 int32_t highest_qso(LogFile& log);
 
 // Adds the buffer as a new contact. When its QSO number is taken, reads the highest afresh and
-// tries the next one, a few times, none beyond highest_allowed; any other failure (a duplicate of
-// another unique key among them) is the add's. The buffer keeps the contact, with the number it
-// was last tried under; the error state is the last add's. True when it was added.
+// tries the next one, none beyond highest_allowed, up to 50 times (a try is lost only to another
+// add of the same moment, so the bound is met only under a flood of them); any other failure (a
+// duplicate of another unique key among them) is the add's. The buffer keeps the contact, with
+// the number it was last tried under; the error state is the last add's. True when it was added.
 bool add_contact(LogFile& log, int32_t highest_allowed);
 
 }  // namespace talvex::data
