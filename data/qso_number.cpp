@@ -9,6 +9,15 @@ int32_t highest_qso(LogFile& log) {
   return log.error_code() == 0 ? log.QSO_ID : -1;
 }
 
+int32_t next_free_qso(LogFile& log) {
+  const LogRecord contact = log;
+  int32_t highest = highest_qso(log);
+  static_cast<LogRecord&>(log) = contact;
+  if (highest < 0) return 0;
+  log.read(0);  // the highest contact is not this one's record
+  return highest + 1;
+}
+
 bool add_contact(LogFile& log, int32_t highest_allowed) {
   constexpr int kTries = 50;  // each lost only to another add of the same moment
   for (int tried = 1;; ++tried) {
@@ -18,16 +27,13 @@ bool add_contact(LogFile& log, int32_t highest_allowed) {
       if (log.error_code() == 0) log.session().set_error(files::DUPLICATE_KEY);
       break;
     }
-    const LogRecord contact = log;
-    int32_t highest = highest_qso(log);
-    static_cast<LogRecord&>(log) = contact;
-    if (highest < 0) break;  // the read's failure
-    if (highest >= highest_allowed) {
+    int32_t next = next_free_qso(log);
+    if (next == 0) break;  // the read's failure
+    if (next > highest_allowed) {
       log.session().set_error(files::DUPLICATE_KEY);
       break;
     }
-    log.read(0);  // the highest contact is not this one's record
-    log.QSO_ID = highest + 1;
+    log.QSO_ID = next;
   }
   return log.error_code() == files::NO_ERROR;
 }

@@ -12,6 +12,10 @@ namespace talvex::data {
 // The buffer holds what the read left.
 int32_t highest_qso(LogFile& log);
 
+// The number after the highest QSO number, read afresh, with the buffer kept as it was and no
+// record current (as for a new contact); 0 when the log could not be read (error set).
+int32_t next_free_qso(LogFile& log);
+
 // Adds the buffer as a new contact. When its QSO number is taken, reads the highest afresh and
 // tries the next one, none beyond highest_allowed, up to 50 times (a try is lost only to another
 // add of the same moment, so the bound is met only under a flood of them); any other failure (a

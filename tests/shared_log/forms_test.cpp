@@ -22,6 +22,14 @@ class SharedForms : public SharedLogTest {
     UPDLOG(a->p);
     EXPECT_TRUE(script().done()) << script().remaining();
   }
+  // A new contact's callsign, which brings an earlier contact, and its frequency, then Ctrl-Enter.
+  void type_worked_before(const char* callsign) {
+    script().type(callsign).key(kEnter);
+    expect_msg("Pause: This callsign has been worked before (last QSO displayed now)!");
+    script().key(kEnter);
+    for (int i = 0; i < 9; ++i) script().key(kTab);
+    script().type("27.555").key(kCtrlEnter);
+  }
   // Position a's form on contact 1 as its table opens it, with "Storgata 1" typed as the address.
   void change_address() {
     ASSERT_TRUE(a->read_contact(1));
@@ -85,11 +93,7 @@ TEST_F(SharedForms, ANewContactWhoseNumberWasTakenIsSavedUnderTheNextFree) {
   p.LOG.clear();
   p.LOG.QSO_ID = 2;
   p.ACTION = data::ADD;
-  script().type("LA1ABC").key(kEnter);
-  expect_msg("Pause: This callsign has been worked before (last QSO displayed now)!");
-  script().key(kEnter);
-  for (int i = 0; i < 9; ++i) script().key(kTab);
-  script().type("27.555").key(kCtrlEnter);
+  type_worked_before("LA1ABC");
   expect_msg("LA1ABC worked this minute, QSO 1. Save again? Enter=Yes Esc=No");
   script().check("the other position saves contact 2", [&](const console::ScreenImage&) {
     b->add_contact(2, "SM5XYZ");
@@ -106,6 +110,28 @@ TEST_F(SharedForms, ANewContactWhoseNumberWasTakenIsSavedUnderTheNextFree) {
   EXPECT_EQ(text::clip(b->p.LOG.CALLSIGN), "LA1ABC");
   ASSERT_TRUE(b->read_contact(2));
   EXPECT_EQ(text::clip(b->p.LOG.CALLSIGN), "SM5XYZ");
+}
+
+// The other position saves a contact with the same callsign, and the number this form was given,
+// while the operator types: the callsign recalls it as worked before, and the contact is saved
+// under the next free number.
+TEST_F(SharedForms, WhatTheOtherPositionSavedWhileTypingIsSeen) {
+  data::Program& p = a->p;
+  p.LOG.clear();
+  p.LOG.QSO_ID = 1;  // as the table numbers the first contact
+  p.ACTION = data::ADD;
+  script().check("the other position saves contact 1", [&](const console::ScreenImage&) {
+    b->add_contact(1, "SM5XYZ");
+    return b->p.LOG.error_code() == 0;
+  });
+  type_worked_before("SM5XYZ");
+  expect_message_line("SAVED AS QSO NUMBER 2");
+  expect_msg("INFO: SAVED AS QSO NUMBER 2");
+  script().key(kEnter);
+  run_form();
+  ASSERT_TRUE(b->read_contact(2));
+  EXPECT_EQ(text::clip(b->p.LOG.CALLSIGN), "SM5XYZ");
+  EXPECT_EQ(b->p.LOG.count(), 2);
 }
 
 // The reindex menu's pack of the logbook says in the stop dialog why it did not run.
