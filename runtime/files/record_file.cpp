@@ -513,6 +513,14 @@ void RecordFile::remove() {
 
 int32_t RecordFile::record_number() const { return static_cast<int32_t>(impl_->current); }
 
+int64_t RecordFile::checked_version() const {
+  return impl_->is_open() && impl_->current != 0 ? impl_->store->version_of(impl_->current) : 0;
+}
+
+void RecordFile::check_against(int64_t version) {
+  if (impl_->is_open() && impl_->current != 0 && version != 0) impl_->store->set_version(impl_->current, version);
+}
+
 int32_t RecordFile::count() {
   if (!ready()) return 0;
   std::optional<int64_t> n = impl_->store->count();

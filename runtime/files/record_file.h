@@ -152,6 +152,11 @@ class RecordFile {
   void remove();
 
   int32_t record_number() const;  // of the current record, 0 when none
+  // On a shared file, the version of the current record that a put or remove is checked against
+  // (what was read; 0 when none is known), and that version set again after a call that read the
+  // record anew (KeptRecord), so that a change another position made before is still refused.
+  int64_t checked_version() const;
+  void check_against(int64_t version);
   // A count that moves with every write, rollback, pack, open and close of the file, so that
   // what was read from it can be kept until it moves.
   uint64_t changes() const { return changes_; }

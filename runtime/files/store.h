@@ -86,6 +86,11 @@ class Store {
   // The row was read into the record buffer: a store that others write too (the server's)
   // checks a later update or removal of its record against the row as it was then.
   virtual void loaded(const Row&) {}
+  // The version of a record that its writes are checked against (0: none, or a store that
+  // checks none), and that version set again: what a caller keeps aside around a call that
+  // reads the record anew.
+  virtual int64_t version_of(int64_t) const { return 0; }
+  virtual void set_version(int64_t, int64_t) {}
   // Whether others (the other positions of a shared log) may write the file while it is open;
   // the local store holds its file alone.
   virtual bool shared() const { return false; }

@@ -98,6 +98,8 @@ class PgStore final : public files::Store {
   bool entries_ordered() const override { return true; }
   void choose_walk_fields(std::vector<bool>) override {}  // a walk reads whole rows
   void loaded(const files::Row& row) override;
+  int64_t version_of(int64_t recno) const override { return versions_.of(recno); }
+  void set_version(int64_t recno, int64_t version) override { versions_.note(recno, version); }
   bool shared() const override { return true; }
 
   bool insert(const std::vector<files::Value>& values, int64_t& recno) override;

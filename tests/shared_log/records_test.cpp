@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "data/kept_record.h"
 #include "data/qso_number.h"
 #include "exchange/import.h"
 #include "tests/shared_log/fixture.h"
@@ -82,6 +83,29 @@ TEST_F(SharedLogTest, OwnWritesAndFreshReadsAreWrittenOver) {
   EXPECT_EQ(log.error_code(), 0) << log.error_text();
   ASSERT_TRUE(b->read_contact(1));
   EXPECT_EQ(text::clip(b->p.LOG.OPERATOR), "Third");
+}
+
+// A record kept aside around a call that reads it again (a hot key's table over a form) is
+// still checked against the version the caller read: the other position's change before the
+// call is refused, as without the call.
+TEST_F(SharedLogTest, AKeptRecordIsCheckedAgainstTheVersionTheCallerRead) {
+  data::CountryFile& cou = a->p.COU;
+  cou.ID = 1;
+  cou.read(cou.ID_KY);  // seed_reference's Norway
+  ASSERT_EQ(cou.error_code(), 0) << cou.error_text();
+  b->p.COU.ID = 1;
+  b->p.COU.read(b->p.COU.ID_KY);
+  b->p.COU.CONTINENT = "Europe";
+  b->p.COU.put();
+  ASSERT_EQ(b->p.COU.error_code(), 0) << b->p.COU.error_text();
+  {
+    data::KeptRecord<data::CountryFile, data::CountryRecord> kept(cou);
+    cou.set_position(cou.COUNTRY_KY);
+    cou.next();  // the callee's table reads it anew
+  }
+  cou.WAZ_ZONE = "14";
+  cou.put();
+  EXPECT_EQ(cou.error_code(), files::CHANGED_ELSEWHERE);
 }
 
 // Both positions read the same highest number: the later add takes the next free one; none is
@@ -184,12 +208,9 @@ TEST_F(SharedLogTest, PackRunsOnlyWhileNoOtherPositionIsConnected) {
   b->close();
   // The server ends a closed connection's process a moment later.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::string others = "SELECT count(*) = 6 FROM pg_stat_activity WHERE datname = current_database() "
-                       "AND application_name = 'talvex'";
-  while (PgCluster::exec(conninfo, "DO $$BEGIN IF NOT (" + others + ") THEN RAISE 'others'; END IF; END$$") != "" &&
-         std::chrono::steady_clock::now() < deadline)
+  for (a->p.LOG.pack(); a->p.LOG.error_code() == files::OTHERS_CONNECTED && std::chrono::steady_clock::now() < deadline;
+       a->p.LOG.pack())
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  a->p.LOG.pack();
   EXPECT_EQ(a->p.LOG.error_code(), 0) << a->p.LOG.error_text();
   a->p.LOG.read(1);
   EXPECT_EQ(a->p.LOG.QSO_ID, 2);
