@@ -93,7 +93,7 @@ class CopyLines final : public files::Store {
   void close() override {}
   bool is_open() const override { return true; }
   bool needs_rebuild() const override { return false; }
-  bool begin() override { return true; }
+  bool begin(files::Batch) override { return true; }
   bool commit() override { return true; }
   bool rollback() override { return true; }
   bool batch_lost() override { return false; }

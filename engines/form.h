@@ -43,8 +43,9 @@ class FormField {
   // Refused with a beep, the cursor staying in the field, when the value is blank (0 for numbers).
   FormField& required();
   // Refused with "CREATES DUPLICATE ENTRY!" and the cursor on field 2 when storing the buffer
-  // would repeat an entry of a unique key (the record being changed does not count).
-  FormField& unique(files::RecordFile& file, const files::Key& key);
+  // would repeat an entry of a unique key (the record being changed does not count). unless:
+  // when it says so, the value is let through unchecked (the write settles it).
+  FormField& unique(files::RecordFile& file, const files::Key& key, std::function<bool()> unless = {});
   // Numbers: refused with a beep outside lo..hi (inclusive), and why on the message line when
   // it is given.
   FormField& range(int64_t lo, int64_t hi, std::string why = {});

@@ -97,9 +97,9 @@ FormField& FormField::required() {
   });
 }
 
-FormField& FormField::unique(files::RecordFile& file, const files::Key& key) {
-  return check([&file, key](FormRun& run) {
-    if (!file.duplicate(key)) return true;
+FormField& FormField::unique(files::RecordFile& file, const files::Key& key, std::function<bool()> unless) {
+  return check([&file, key, unless = std::move(unless)](FormRun& run) {
+    if ((unless && unless()) || !file.duplicate(key)) return true;
     run.message("CREATES DUPLICATE ENTRY!");
     run.p.con.tone();
     run.next(2);

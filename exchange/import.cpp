@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "data/qso_number.h"
 #include "exchange/format.h"
 #include "exchange/mapping.h"
 #include "exchange/other_fields.h"
@@ -72,9 +73,12 @@ std::string key_text(std::string_view s) {
 // search for nearly every contact that is new. A dry run adds nothing: its contacts are
 // remembered by a 64-bit hash of the key (two keys of one hash, about one chance in 10^7 at
 // 1,000,000 contacts, would count the second as a duplicate in a summary that writes nothing).
+// A log that others write too (the shared log's) may gain contacts while the import runs, so
+// there the log is searched for every contact, as it is at that moment.
 class Duplicates {
  public:
-  Duplicates(data::LogFile& log, bool dry_run) : log_(log), dry_run_(dry_run), log_was_empty_(log.count() == 0) {}
+  Duplicates(data::LogFile& log, bool dry_run)
+      : log_(log), dry_run_(dry_run), log_was_empty_(!log.shared() && log.count() == 0) {}
 
   // failed: a read of the log failed (anything but its end), its error set; the import ends.
   enum class Seen { NEW, DUPLICATE, FAILED };
@@ -141,14 +145,6 @@ class Duplicates {
   Filter filter_;
   std::unordered_set<uint64_t> remembered_;
 };
-
-// The highest QSO number, 0 for an empty log; -1 when the log could not be read (error set).
-int32_t highest_qso(data::LogFile& log) {
-  log.set_position(log.QSOID_KY);
-  log.previous();
-  if (log.error_code() == files::RECORD_NOT_AVAILABLE) return 0;
-  return log.error_code() == 0 ? log.QSO_ID : -1;
-}
 
 // The country file's answers, each asked of the file once: nothing writes the countries during
 // an import, and most records of a file name the same few.
@@ -282,15 +278,17 @@ class Importer {
       static_cast<data::LogRecord&>(f_.LOG) = *logged;
       return update(d.log);
     }
-    if (next_qso_ == 0 && (next_qso_ = highest_qso(f_.LOG) + 1) == 0) return fail();
+    if (next_qso_ == 0 && (next_qso_ = data::highest_qso(f_.LOG) + 1) == 0) return fail();
     if (next_qso_ > kHighestQso) return reject(rec, "QSO numbers beyond 9999999");
     d.log.QSO_ID = next_qso_++;
     // A dry run adds nothing: the contacts it counts are told apart by the duplicates' memory
     // of them and numbered by next_qso_ alone, as the real import would add them.
     if (!options_.dry_run) {
       static_cast<data::LogRecord&>(f_.LOG) = d.log;
-      f_.LOG.add();
-      if (f_.LOG.error_code() != 0) return fail();
+      if (!data::add_contact(f_.LOG, kHighestQso)) return fail();
+      // Another position took the number meanwhile: this contact and the next ones go on after it.
+      d.log.QSO_ID = f_.LOG.QSO_ID;
+      next_qso_ = f_.LOG.QSO_ID + 1;
     }
     ++summary_.imported;
     for (std::string& w : d.warnings)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/lookups.h"
+#include "data/qso_number.h"
 #include "engines/skeleton.h"
 #include "logbook/procedures.h"
 #include "logbook/qso.h"
@@ -243,9 +244,36 @@ bool confirm_not_logged_twice(FormRun& run) {
                     ". Save again? Enter=Yes Esc=No");
 }
 
+// A new contact on a shared log keeping the number the table gave it: another position may take
+// that number while the operator types, so it is not refused as a duplicate; the write takes the
+// next free one then (save_contact). A number typed is checked as ever, and so is every number
+// of a log no one else writes.
+bool preset_left_on_a_shared_log(data::Program& p, int32_t preset) {
+  return p.ACTION == data::ADD && p.LOG.QSO_ID == preset && p.LOG.shared();
+}
+
+// The write: a new contact whose QSO number another position of a shared log took since it was
+// checked is saved under the next free number, which the form shows and the message line and
+// window name. Every other write is the form's usual one.
+bool save_contact(FormRun& run) {
+  data::Program& p = run.p;
+  if (p.ACTION != data::ADD) return run.write_by_action();
+  const int32_t checked = p.LOG.QSO_ID;
+  if (!data::add_contact(p.LOG, kHighestQsoId)) return false;
+  if (p.LOG.QSO_ID != checked) {
+    std::string saved = "SAVED AS QSO NUMBER " + std::to_string(p.LOG.QSO_ID);
+    run.message(text::centre(saved, 30));
+    run.show(updlog::QSO_ID);
+    run.layout().show_displays();
+    MSG(p, "INFO: " + saved);
+  }
+  return true;
+}
+
 engines::Form entry_form(data::Program& p) {
   using engines::choice_field, engines::date_field, engines::number_field, engines::string_field,
       engines::time_field;
+  auto preset = std::make_shared<int32_t>(0);  // the new contact's number as the table gave it
   auto rig = std::make_shared<RigFollow>(p);
   auto rig_set = [rig](FormRun& run) { rig->completed(run); };
   engines::Form f = engines::form(
@@ -264,7 +292,8 @@ engines::Form entry_form(data::Program& p) {
     f.frame.texts.push_back(t);
   f.fields = {
       number_field(7, 15, p.LOG.QSO_ID, kQsoId).number(updlog::QSO_ID).label(7, 4, "QSO Id...:")
-          .help("LOGQSOID").range(1, kHighestQsoId, kQsoIdRange).unique(p.LOG, p.LOG.QSOID_KY),
+          .help("LOGQSOID").range(1, kHighestQsoId, kQsoIdRange)
+          .unique(p.LOG, p.LOG.QSOID_KY, [&p, preset] { return preset_left_on_a_shared_log(p, *preset); }),
       date_field(7, 36, p.LOG.DATE).number(updlog::DATE).label(7, 30, "Date:").help("LOGDATE"),
       time_field(7, 56, p.LOG.START_TIME).number(updlog::START_TIME).label(7, 50, "From:").help("LOGSTIME"),
       time_field(7, 69, p.LOG.END_TIME).number(updlog::END_TIME).label(7, 65, "To:").help("LOGETIME"),
@@ -355,7 +384,9 @@ engines::Form entry_form(data::Program& p) {
     f.follow = [rig](FormRun& run) { rig->watch(run); };
   }
   f.before_write = confirm_not_logged_twice;
-  f.on_open = [rig](FormRun& run) {
+  f.on_write = save_contact;
+  f.on_open = [rig, preset](FormRun& run) {
+    *preset = run.p.LOG.QSO_ID;
     if (run.p.ACTION == data::ADD) preset_new_contact(run);
     else read_behind_displays(run.p);
     rig->open(run);

@@ -9,6 +9,13 @@
 // complete run leaves them, and a failed read or write rolls it back and says so in the stop
 // dialog. The window is sent to the terminal at a bounded rate, not for every record, so that
 // the output never weighs on the run; each phase's final count is always shown.
+//
+// On a shared log the whole analysis is one EXCLUSIVE batch of the countries (one state of them,
+// and no other position's analysis in between: a second waits for the first to end) and the
+// logbook is counted in one SNAPSHOT of it, so the counters are those of one state of the log,
+// whatever the other positions add meanwhile. The logbook's snapshot is taken after the
+// countries' (each file has its own connection): a contact of a country added in between counts
+// towards none, as one of a deleted country does.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,6 +184,8 @@ bool Analysis::read_countries() {
 // The walk reads only the two fields it counts: most of its time was decoding the others.
 bool Analysis::count_logbook() {
   progress_.start(kCountingLog);
+  files::Snapshot one_state(p_.LOG);
+  if (!one_state.begun()) return failed(kLogReadFailure);
   files::FieldsRead two_fields(p_.LOG, {&p_.LOG.COU_ID, &p_.LOG.RX_QSL});
   p_.LOG.set_position();
   for (p_.LOG.next(); p_.LOG.error_code() == 0; p_.LOG.next()) {
@@ -206,10 +215,10 @@ bool Analysis::rewrite_countries() {
 }
 
 void Analysis::run() {
-  bool done = read_countries() && count_logbook();
-  if (done) {
-    files::Transaction batch(p_.COU);
-    done = batch.begun() ? rewrite_countries() : failed(kCountryWriteFailure);
+  bool done;
+  {
+    files::Transaction batch(p_.COU, files::Batch::EXCLUSIVE);
+    done = batch.begun() ? read_countries() && count_logbook() && rewrite_countries() : failed(kCountryWriteFailure);
     if (done) done = batch.commit() || failed(kCountryWriteFailure);
   }  // a batch not written is rolled back here, the failure's text kept
   progress_.close();

@@ -76,8 +76,11 @@ bool abandoned(data::Program& p) {
 
 // The contacts of the range in date order, each line followed by the keyboard check; the closing
 // line after the last. Ctrl-Esc ends it at once, without the closing line and the "K".
+// The contacts are read from one state of the log (on a shared log, as it was at the first
+// read), whatever other positions write while the pages print.
 void print_contacts(data::Program& p, engines::ReportRun& run) {
   const Section line = contact_line(p);
+  files::Snapshot one_state(p.LOG);
   data::KnownCountries countries;  // a logbook has far fewer countries than contacts
   // The fields the line prints (the buffer is put back when the listing ends).
   data::LogFile& l = p.LOG;

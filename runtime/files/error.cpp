@@ -37,6 +37,8 @@ std::string_view error_text_of(int code) {
     case NOT_A_REGULAR_FILE: return "NOT A REGULAR FILE";
     case NO_READER: return "PIPE HAS NO READER";
     case SERVER_NOT_REACHABLE: return "SERVER NOT REACHABLE";
+    case CHANGED_ELSEWHERE: return "CHANGED BY ANOTHER POSITION";
+    case OTHERS_CONNECTED: return "OTHER POSITIONS CONNECTED";
     default: return "FILE ERROR";
   }
 }

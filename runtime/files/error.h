@@ -38,6 +38,8 @@ enum ErrorCode : int {
   NOT_A_REGULAR_FILE = 92,   // "NOT A REGULAR FILE": a device, fifo or socket where only a file may be written
   NO_READER = 93,            // "PIPE HAS NO READER": a fifo that no program has open for reading
   SERVER_NOT_REACHABLE = 94, // "SERVER NOT REACHABLE": the shared files' server cannot be reached, or the connection was lost
+  CHANGED_ELSEWHERE = 95,    // "CHANGED BY ANOTHER POSITION": the record was changed on the server since it was read
+  OTHERS_CONNECTED = 96,     // "OTHER POSITIONS CONNECTED": work that needs the shared file alone (a pack) refused
 };
 
 // The text of a code; "" for 0.

@@ -172,6 +172,7 @@ void RecordFile::load(const Row& row, bool walking) {
     if (all || chosen[i]) row.decode(static_cast<int>(i), def_.fields[i], slots_[i]);
   if (memo_ && (all || chosen[slots_.size()])) row.decode_memo(memo_->storage(), memo_->characters());
   impl_->current = row.recno();
+  impl_->store->loaded(row);
   place_at(row);
 }
 
@@ -337,6 +338,8 @@ bool RecordFile::is_open() const { return impl_->is_open(); }
 LocalConnection RecordFile::local_connection() {
   return impl_->is_open() ? impl_->store->local_connection() : LocalConnection{};
 }
+
+bool RecordFile::shared() const { return impl_->is_open() && impl_->store->shared(); }
 
 // --- The buffer.
 
@@ -514,6 +517,14 @@ void RecordFile::remove() {
 
 int32_t RecordFile::record_number() const { return static_cast<int32_t>(impl_->current); }
 
+int64_t RecordFile::checked_version() const {
+  return impl_->is_open() && impl_->current != 0 ? impl_->store->version_of(impl_->current) : 0;
+}
+
+void RecordFile::check_against(int64_t version) {
+  if (impl_->is_open() && impl_->current != 0 && version != 0) impl_->store->set_version(impl_->current, version);
+}
+
 int32_t RecordFile::count() {
   if (!ready()) return 0;
   std::optional<int64_t> n = impl_->store->count();
@@ -538,9 +549,9 @@ bool RecordFile::duplicate(const Key& key) {
 }
 
 // A batch's own operations go on after it was lost, to end it; every other one refuses.
-void RecordFile::begin() {
+void RecordFile::begin(Batch kind) {
   end_walk();
-  if (open_with_keys()) impl_->store->begin();
+  if (open_with_keys()) impl_->store->begin(kind);
 }
 
 void RecordFile::commit() {

@@ -56,6 +56,14 @@ struct FileDef {
   int memo_size = 0;
 };
 
+// What a batch (begin/commit) is for. WRITES: bulk writes in one transaction; on a shared file
+// each statement still sees what others have written (an import's duplicate check). SNAPSHOT:
+// reads that must see the file in one state (a listing); on a shared file every read of the
+// batch sees it as it was at the batch's first read. EXCLUSIVE: a SNAPSHOT that no other
+// EXCLUSIVE batch of the same file overlaps, on any position: the second waits until the first
+// ends (the log analysis). The local store holds its file alone, so the three are one there.
+enum class Batch { WRITES, SNAPSHOT, EXCLUSIVE };
+
 // A named key of one file, as the file's owner declares it (p.LOG.CALLSIGN_KY).
 class RecordFile;
 enum class Seek;   // schema.h
@@ -151,6 +159,11 @@ class RecordFile {
   void remove();
 
   int32_t record_number() const;  // of the current record, 0 when none
+  // On a shared file, the version of the current record that a put or remove is checked against
+  // (what was read; 0 when none is known), and that version set again after a call that read the
+  // record anew (KeptRecord), so that a change another position made before is still refused.
+  int64_t checked_version() const;
+  void check_against(int64_t version);
   // A count that moves with every write, rollback, pack, open and close of the file, so that
   // what was read from it can be kept until it moves.
   uint64_t changes() const { return changes_; }
@@ -161,14 +174,19 @@ class RecordFile {
   bool duplicate(const Key& key);
 
   // Groups the writes of bulk work into one transaction, durable at commit. Pairs nest; only
-  // the outermost commit writes.
-  void begin();
+  // the outermost commit writes, and the outermost begin's kind holds for the whole batch (an
+  // EXCLUSIVE inside another batch still excludes the others until the outermost ends).
+  void begin(Batch kind = Batch::WRITES);
   void commit();
   void rollback();
   // The file's own SQLite connection while it is open in its local database (none otherwise),
   // and whether a batch of it is open: what a backup made by the running program reads
   // (runtime/backup/service.h).
   LocalConnection local_connection();
+
+  // Whether others may write the file while it is open (a shared file on the server): what was
+  // read of it may be out of date by the next read.
+  bool shared() const;
 
   // The session's last error, as after any operation.
   int error_code() const { return session_.error_code(); }
@@ -223,8 +241,8 @@ class RecordFile {
 // The rollback clears the error state, so read what a failure says before the scope ends.
 class Transaction {
  public:
-  explicit Transaction(RecordFile& file) : file_(file) {
-    file_.begin();
+  explicit Transaction(RecordFile& file, Batch kind = Batch::WRITES) : file_(file) {
+    file_.begin(kind);
     open_ = file_.error_code() == NO_ERROR;
   }
   ~Transaction() {
@@ -246,6 +264,32 @@ class Transaction {
  private:
   RecordFile& file_;
   bool open_ = false;  // begun, not yet committed
+};
+
+// The reads of a scope from one state of the file (a SNAPSHOT batch), ended with the scope.
+// Nothing is written in it, so the end changes nothing and keeps the error state as the last
+// read left it. begun() as Transaction's.
+class Snapshot {
+ public:
+  explicit Snapshot(RecordFile& file) : file_(file) {
+    file_.begin(Batch::SNAPSHOT);
+    open_ = file_.error_code() == NO_ERROR;
+  }
+  ~Snapshot() {
+    if (!open_) return;
+    int code = file_.error_code();
+    std::string text = file_.error_text();
+    file_.commit();
+    file_.session().set_error(code, std::move(text));
+  }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+
+  bool begun() const { return open_; }
+
+ private:
+  RecordFile& file_;
+  bool open_ = false;
 };
 
 // Walks that read only the given members for the life of the object (read_fields), whole

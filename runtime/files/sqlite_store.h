@@ -41,7 +41,7 @@ class SqliteStore final : public Store {
   bool is_open() const override { return db_.is_open(); }
   bool needs_rebuild() const override { return db_.needs_rebuild(); }
 
-  bool begin() override { return db_.begin(); }
+  bool begin(Batch) override { return db_.begin(); }  // the file is held alone: every batch is all three
   bool commit() override { return db_.commit(); }
   bool rollback() override { return db_.rollback(); }
   bool batch_lost() override { return db_.batch_lost(); }

@@ -62,9 +62,9 @@ class Store {
   virtual bool is_open() const = 0;
   virtual bool needs_rebuild() const = 0;
 
-  // Batches; batch_lost: the store ended the open batch by itself (its error set), and every
-  // operation until its commit or rollback fails with that error.
-  virtual bool begin() = 0;
+  // Batches (record_file.h's Batch kinds); batch_lost: the store ended the open batch by itself
+  // (its error set), and every operation until its commit or rollback fails with that error.
+  virtual bool begin(Batch kind) = 0;
   virtual bool commit() = 0;
   virtual bool rollback() = 0;
   virtual bool batch_lost() = 0;
@@ -87,9 +87,22 @@ class Store {
   // The fields the stepped cursors must give from now on (one per field, then the memo); empty:
   // every one. A store may give more.
   virtual void choose_walk_fields(std::vector<bool> chosen) = 0;
+  // The row was read into the record buffer: a store that others write too (the server's)
+  // checks a later update or removal of its record against the row as it was then.
+  virtual void loaded(const Row&) {}
+  // The version of a record that its writes are checked against (0: none, or a store that
+  // checks none), and that version set again: what a caller keeps aside around a call that
+  // reads the record anew.
+  virtual int64_t version_of(int64_t) const { return 0; }
+  virtual void set_version(int64_t, int64_t) {}
+  // Whether others (the other positions of a shared log) may write the file while it is open;
+  // the local store holds its file alone.
+  virtual bool shared() const { return false; }
 
   // Writes, each durable on return outside a batch. values: the fields in order, then the memo.
   // insert sets recno to the new record's number; update gives NONE when there is no such record.
+  // A store that others write too refuses to update or remove a record that changed since it
+  // was last loaded: CHANGED_ELSEWHERE, or RECORD_NOT_FOUND when it was removed meanwhile.
   virtual bool insert(const std::vector<Value>& values, int64_t& recno) = 0;
   virtual Found update(const std::vector<Value>& values, int64_t recno) = 0;
   virtual bool remove(int64_t recno) = 0;

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 
 #include "runtime/pgstore/listener.h"
 #include "runtime/text/strings.h"
@@ -11,6 +14,34 @@ namespace talvex::pgstore {
 namespace {
 
 std::atomic<uint64_t> requests{0};
+
+// The server processes of the open connections, by session: one program's position may hold
+// several sessions (the tests' positions do), each its own position.
+std::mutex backends_mutex;
+std::map<const files::Session*, std::multiset<int>>& backends() {
+  static std::map<const files::Session*, std::multiset<int>> by_session;
+  return by_session;
+}
+
+}  // namespace
+
+void own_backend(const files::Session* session, int pid) {
+  std::lock_guard lock(backends_mutex);
+  backends()[session].insert(pid);
+}
+
+void forget_backend(const files::Session* session, int& pid) {
+  if (pid == 0) return;
+  std::lock_guard lock(backends_mutex);
+  auto it = backends().find(session);
+  if (it != backends().end()) {
+    if (auto one = it->second.find(pid); one != it->second.end()) it->second.erase(one);
+    if (it->second.empty()) backends().erase(it);
+  }
+  pid = 0;
+}
+
+namespace {
 
 // The layer's code for a server's SQLSTATE.
 int code_of_state(const std::string& state) {
@@ -91,6 +122,7 @@ PGconn* open_connection(const std::string& conninfo, bool wait) {
   // The conninfo comes last and is expanded (expand_dbname), so that what it says overrides.
   std::vector<const char*> keys, values;
   if (!std::getenv("PGCONNECT_TIMEOUT")) keys.push_back("connect_timeout"), values.push_back(kConnectTimeout);
+  keys.push_back("application_name"), values.push_back(kApplicationName);
   keys.insert(keys.end(), {"dbname", nullptr});
   values.insert(values.end(), {conninfo.c_str(), nullptr});
   return wait ? PQconnectdbParams(keys.data(), values.data(), 1) : PQconnectStartParams(keys.data(), values.data(), 1);
@@ -116,16 +148,27 @@ bool Connection::connect(const std::string& conninfo) {
   return true;
 }
 
-// The session's listener learns the back end of each connection of its own (listener.h), and
-// forgets it when the connection ends: the server may give its pid to another position's.
+// The back ends of each session's own connections: the listener leaves their writes out
+// (listener.h) and a pack counts the positions connected beside them. Forgotten when the
+// connection ends, since the server may give a pid to another position's.
 void Connection::connected() {
   pid_ = PQbackendPID(conn_);
+  own_backend(&session_, pid_);
   if (auto* listener = dynamic_cast<Listener*>(session_.changes())) listener->own(pid_);
 }
 
 void Connection::ended() {
   if (auto* listener = dynamic_cast<Listener*>(session_.changes()); listener && pid_) listener->disown(pid_);
-  pid_ = 0;
+  forget_backend(&session_, pid_);
+}
+
+std::string Connection::session_backends() const {
+  std::lock_guard lock(backends_mutex);
+  std::string out;
+  auto it = backends().find(&session_);
+  if (it != backends().end())
+    for (int pid : it->second) out += (out.empty() ? "" : ",") + std::to_string(pid);
+  return out;
 }
 
 void Connection::close() {
@@ -144,7 +187,7 @@ bool Connection::usable() {
     ended();
     PQreset(conn_);
     prepared_.clear();
-    if (PQstatus(conn_) == CONNECTION_OK) connected();
+    if (PQstatus(conn_) == CONNECTION_OK) connected();  // a new server process
   }
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   state_.clear();

@@ -16,6 +16,10 @@
 
 namespace talvex::pgstore {
 
+// The application name the connections give the server unless the conninfo names another: what
+// tells the positions of the shared log among the database's connections.
+inline constexpr const char* kApplicationName = "talvex";
+
 // Type OIDs of the parameters the store binds.
 enum class Type : unsigned { BYTEA = 17, INT8 = 20, INT2 = 21, INT4 = 23, TEXT = 25 };
 
@@ -67,6 +71,9 @@ class Connection {
   const std::string& last_state() const { return state_; }
   // While a batch is open a lost connection is not taken up again: the batch went with it.
   void hold_batch(bool held) { batch_ = held; }
+  // The server processes of every connection of this connection's session, "pid,pid,...": the
+  // connections of this position, which work that needs the database alone does not count.
+  std::string session_backends() const;
 
  private:
   bool usable();
@@ -78,13 +85,18 @@ class Connection {
   std::unordered_set<std::string> prepared_;
   std::string state_;
   bool batch_ = false;
-  int pid_ = 0;  // the server's back end, while connected
+  int pid_ = 0;  // the server's back end, 0 when not connected
 };
 
 // A connection to the server conninfo names, with the layer's connect timeout: made before it
 // returns (wait), or started for PQconnectPoll. Check its status; quiet() readies one made.
 PGconn* open_connection(const std::string& conninfo, bool wait);
 void quiet(PGconn* conn);
+
+// The server processes of a session's own connections (its files' and its listener's): what a
+// pack leaves out when it counts the positions connected. forget_backend sets pid to 0.
+void own_backend(const files::Session* session, int pid);
+void forget_backend(const files::Session* session, int& pid);
 
 // The requests sent to servers by this process so far (prepares and statements), each one round
 // trip: what the tests count a keystroke's cost in.

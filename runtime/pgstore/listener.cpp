@@ -24,6 +24,7 @@ bool ready(int fd, short events) {
 }  // namespace
 
 Listener::~Listener() {
+  forget_backend(&session_, pid_);
   if (conn_) PQfinish(conn_);
 }
 
@@ -34,6 +35,18 @@ void Listener::own(int pid) {
   if (!listen()) lose();
 }
 
+void Listener::disown(int pid) {
+  own_.erase(pid);
+  if (!own_.empty() || state_ == State::NONE) return;
+  forget_backend(&session_, pid_);
+  if (conn_) PQfinish(conn_);
+  conn_ = nullptr;
+  state_ = State::NONE;
+  // What is written until a file connects again is not heard: every file counts as written then.
+  everything_ = true;
+  ++all_;
+}
+
 // One round trip on a connection just made: the LISTEN, answered at once.
 bool Listener::listen() {
   if (PQstatus(conn_) != CONNECTION_OK) return false;
@@ -41,10 +54,13 @@ bool Listener::listen() {
   Result r(PQexec(conn_, ("LISTEN " + quoted(kChannel)).c_str()));
   if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) return false;
   state_ = State::LISTENING;
+  pid_ = PQbackendPID(conn_);
+  own_backend(&session_, pid_);
   return true;
 }
 
 void Listener::lose() {
+  forget_backend(&session_, pid_);
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   state_ = State::LOST;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "runtime/files/changes.h"
+#include "runtime/files/error.h"
 
 namespace talvex::pgstore {
 
@@ -20,7 +21,7 @@ inline constexpr const char* kChannel = "talvex";
 
 class Listener final : public files::Changes {
  public:
-  explicit Listener(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+  Listener(std::string conninfo, const files::Session& session) : conninfo_(std::move(conninfo)), session_(session) {}
   ~Listener() override;
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
@@ -33,7 +34,9 @@ class Listener final : public files::Changes {
   // with it the first time (waiting, as the file's connection did), and what that back end
   // notifies is this session's own writing, which the screens have shown already.
   void own(int pid);
-  void disown(int pid) { own_.erase(pid); }
+  // That back end has ended; with the last of them the listener disconnects too, so that a
+  // session whose files are all closed holds no connection (a pack counts the connected).
+  void disown(int pid);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -45,7 +48,9 @@ class Listener final : public files::Changes {
   void name(const std::string& file);
 
   std::string conninfo_;
+  const files::Session& session_;
   PGconn* conn_ = nullptr;
+  int pid_ = 0;  // its back end, counted among the session's own while listening
   State state_ = State::NONE;
   Clock::time_point next_try_{};  // a lost listener's next connection, or a connecting one's deadline
   std::set<int> own_;

@@ -12,6 +12,9 @@ namespace {
 using files::Found;
 using files::Seek;
 
+// The row version of every table: 1 when a record is added, one more at each update.
+const std::string kVersionColumn = "\"ROW_VERSION\" bigint NOT NULL DEFAULT 1";
+
 // 'TALVEX KEYS <storage version>': the key order the sort keys of a table were computed in.
 const std::string kKeysComment = "TALVEX KEYS " + std::to_string(files::STORAGE_VERSION);
 
@@ -110,8 +113,36 @@ void PgCursor::decode_memo(std::string& member, size_t size) const {
   files::decode_text(bytes_at(page_.get(), row_, static_cast<int>(store_.def_.fields.size()) + 1), member, size);
 }
 
+int64_t PgCursor::version() const { return integer_at(page_.get(), row_, store_.version_column()); }
+
 files::Value PgCursor::value(int field) const {
   return value_at(store_.def_.fields[static_cast<size_t>(field)], page_.get(), row_, field + 1);
+}
+
+// --- The row versions.
+
+void RowVersions::note(int64_t recno, int64_t version) {
+  if (newer_.size() >= kKept && !newer_.count(recno)) older_ = std::move(newer_), newer_.clear();
+  newer_[recno] = version;
+  older_.erase(recno);
+}
+
+int64_t RowVersions::of(int64_t recno) const {
+  for (const auto* half : {&newer_, &older_}) {
+    auto it = half->find(recno);
+    if (it != half->end()) return it->second;
+  }
+  return 0;
+}
+
+void RowVersions::forget(int64_t recno) {
+  newer_.erase(recno);
+  older_.erase(recno);
+}
+
+void RowVersions::clear() {
+  newer_.clear();
+  older_.clear();
 }
 
 // --- The store.
@@ -137,11 +168,12 @@ std::string PgStore::sort_column(int order) const {
   return order == files::RECORD_ORDER ? "\"RECNO\"" : quoted("SORT_" + def_.keys[static_cast<size_t>(order)].name);
 }
 
-// "RECNO", the fields, the memo; along a key, its sort key last.
+// "RECNO", the fields, the memo, the row version; along a key, its sort key last.
 std::string PgStore::select_list(int order) const {
   std::string out = "\"RECNO\"";
   for (const auto& f : def_.fields) out += ", " + quoted(f.name);
   if (def_.memo_size) out += ", " + quoted(def_.memo_name);
+  out += ", \"ROW_VERSION\"";
   if (order != files::RECORD_ORDER) out += ", " + sort_column(order);
   return out;
 }
@@ -257,7 +289,7 @@ bool PgStore::insert(const std::vector<files::Value>& values, int64_t& recno) {
   // numbers it restored (a sequence is not rolled back).
   std::string sql = "WITH n AS (SELECT greatest(nextval(pg_get_serial_sequence(" + literal(table()) +
                     ", 'RECNO')), (SELECT coalesce(max(\"RECNO\"), 0) + 1 FROM " + table() + ")) AS r) INSERT INTO " + table() + " (" + names + ") SELECT " + terms +
-                    " FROM n ON CONFLICT DO NOTHING RETURNING \"RECNO\"";
+                    " FROM n ON CONFLICT DO NOTHING RETURNING \"RECNO\", \"ROW_VERSION\"";
   Result r = run("insert", sql, record_params(values));
   if (!r) return false;
   if (PQntuples(r.get()) == 0) {  // a unique key refused it, the file unchanged
@@ -265,16 +297,24 @@ bool PgStore::insert(const std::vector<files::Value>& values, int64_t& recno) {
     return false;
   }
   recno = integer_at(r.get(), 0, 0);
+  versions_.note(recno, integer_at(r.get(), 0, 1));
   return true;
 }
 
+void PgStore::loaded(const files::Row& row) {
+  const auto& cursor = static_cast<const PgCursor&>(row);  // the rows this store gives are its cursors
+  versions_.note(cursor.recno(), cursor.version());
+}
+
 // One statement: the record updated unless another record holds a value of one of its unique
-// keys; which of the two it was comes back, so no unique violation ends a batch.
+// keys, or it is no longer the version loaded (0: none known, not checked); which it was comes
+// back, so no unique violation ends a batch.
 files::Found PgStore::update(const std::vector<files::Value>& values, int64_t recno) {
   Params params = record_params(values);
   int r_param = params.size() + 1;
-  params.integer(recno, Type::INT8);
-  std::string rp = param(r_param), sets, clash;
+  int64_t loaded = versions_.of(recno);
+  params.integer(recno, Type::INT8).integer(loaded, Type::INT8);
+  std::string rp = param(r_param), vp = param(r_param + 1), sets, clash;
   int n = 1;
   for (const auto& f : def_.fields) sets += (sets.empty() ? "" : ", ") + quoted(f.name) + " = " + param(n++);
   if (def_.memo_size) sets += ", " + quoted(def_.memo_name) + " = " + param(n++);
@@ -286,20 +326,38 @@ files::Found PgStore::update(const std::vector<files::Value>& values, int64_t re
   std::string dup = clash.empty() ? "SELECT 1 WHERE false"
                                   : "SELECT 1 FROM " + table() + " WHERE \"RECNO\" <> " + rp + " AND (" + clash +
                                         ") AND EXISTS (SELECT 1 FROM " + table() + " WHERE \"RECNO\" = " + rp + ") LIMIT 1";
-  std::string sql = "WITH dup AS (" + dup + "), upd AS (UPDATE " + table() + " SET " + sets + " WHERE \"RECNO\" = " +
-                    rp + " AND NOT EXISTS (SELECT 1 FROM dup) RETURNING 1) SELECT EXISTS (SELECT 1 FROM upd), "
-                    "EXISTS (SELECT 1 FROM dup)";
+  std::string sql = "WITH dup AS (" + dup + "), upd AS (UPDATE " + table() + " SET " + sets +
+                    ", \"ROW_VERSION\" = \"ROW_VERSION\" + 1 WHERE \"RECNO\" = " + rp + " AND (" + vp +
+                    " = 0 OR \"ROW_VERSION\" = " + vp + ") AND NOT EXISTS (SELECT 1 FROM dup) RETURNING \"ROW_VERSION\") "
+                    "SELECT coalesce((SELECT \"ROW_VERSION\" FROM upd), 0), EXISTS (SELECT 1 FROM dup), "
+                    "EXISTS (SELECT 1 FROM " + table() + " WHERE \"RECNO\" = " + rp + ")";
   Result r = run("update", sql, params);
   if (!r) return Found::FAILED;
-  if (integer_at(r.get(), 0, 0)) return Found::ROW;
+  if (int64_t now = integer_at(r.get(), 0, 0)) return versions_.note(recno, now), Found::ROW;
   if (integer_at(r.get(), 0, 1)) return session_.set_error(files::DUPLICATE_KEY), Found::FAILED;
-  return Found::NONE;
+  return gone_or_changed(recno, loaded, integer_at(r.get(), 0, 2) != 0) ? Found::FAILED : Found::NONE;
+}
+
+// A write of a record that is not the version loaded, or no longer there, refused (true, the
+// error set); false: none was loaded, so there was nothing to check.
+bool PgStore::gone_or_changed(int64_t recno, int64_t loaded, bool there) {
+  if (there) return session_.set_error(files::CHANGED_ELSEWHERE), true;
+  if (loaded == 0) return false;
+  versions_.forget(recno);
+  return session_.set_error(files::RECORD_NOT_FOUND), true;
 }
 
 bool PgStore::remove(int64_t recno) {
   Params params;
-  params.integer(recno, Type::INT8);
-  return run("delete", "DELETE FROM " + table() + " WHERE \"RECNO\" = $1", params) != nullptr;
+  int64_t loaded = versions_.of(recno);
+  params.integer(recno, Type::INT8).integer(loaded, Type::INT8);
+  Result r = run("delete", "WITH del AS (DELETE FROM " + table() +
+                               " WHERE \"RECNO\" = $1 AND ($2 = 0 OR \"ROW_VERSION\" = $2) RETURNING 1) "
+                               "SELECT EXISTS (SELECT 1 FROM del), EXISTS (SELECT 1 FROM " + table() + " WHERE \"RECNO\" = $1)",
+                 params);
+  if (!r) return false;
+  if (integer_at(r.get(), 0, 0)) return versions_.forget(recno), true;
+  return !gone_or_changed(recno, loaded, integer_at(r.get(), 0, 1) != 0);
 }
 
 std::optional<int64_t> PgStore::count() {
@@ -332,6 +390,8 @@ bool PgStore::check_table() {
   };
   bool fields_ok = has("RECNO", "bigint");
   for (const auto& f : def_.fields) fields_ok = fields_ok && has(f.name, sql_type(f));
+  versioned_ = columns.count("ROW_VERSION") > 0;
+  if (versioned_ && !has("ROW_VERSION", "bigint")) fields_ok = false;
   if (!fields_ok) return session_.set_error(files::NOT_A_DATA_FILE), false;
   if (def_.memo_size && !has(def_.memo_name, "text")) return session_.set_error(files::NO_MEMO_FILE), false;
   return true;
@@ -366,7 +426,7 @@ bool PgStore::open() {
     return false;
   }
   open_ = true;
-  needs_rebuild_ = !keys_match() || !notifies();
+  needs_rebuild_ = !versioned_ || !keys_match() || !notifies();
   if (needs_rebuild_) return session_.set_error(files::KEYS_MUST_BE_REBUILT), false;
   session_.clear_error();
   return true;
@@ -426,6 +486,7 @@ bool PgStore::create() {
   for (const auto& f : def_.fields)
     sql += ", " + quoted(f.name) + " " + sql_type(f) + (is_text(f) ? " NOT NULL DEFAULT ''" : " NOT NULL DEFAULT 0");
   if (def_.memo_size) sql += ", " + quoted(def_.memo_name) + " text NOT NULL DEFAULT ''";
+  sql += ", " + kVersionColumn;
   for (size_t k = 0; k < def_.keys.size(); ++k) sql += ", " + sort_column(static_cast<int>(k)) + " bytea NOT NULL";
   sql += ")";
   // A table that is there already (made by another position, or holding a log) is never taken over.
@@ -440,6 +501,7 @@ bool PgStore::create() {
   }
   open_ = true;
   needs_rebuild_ = false;
+  versioned_ = true;
   session_.clear_error();
   return true;
 }
@@ -460,6 +522,7 @@ bool PgStore::in_transaction(bool (PgStore::*work)()) {
 
 // Every sort key computed again from the records, and the indexes built anew.
 bool PgStore::rebuild_work() {
+  if (!conn_.exec("ALTER TABLE " + table() + " ADD COLUMN IF NOT EXISTS " + kVersionColumn)) return false;
   for (size_t k = 0; k < def_.keys.size(); ++k)
     if (!conn_.exec("ALTER TABLE " + table() + " ADD COLUMN IF NOT EXISTS " + sort_column(static_cast<int>(k)) + " bytea"))
       return false;
@@ -490,8 +553,9 @@ bool PgStore::rebuild_work() {
 }
 
 bool PgStore::rebuild_keys() {
-  if (!in_transaction(&PgStore::rebuild_work)) return false;
+  if (!alone() || !in_transaction(&PgStore::rebuild_work)) return false;
   needs_rebuild_ = false;
+  versioned_ = true;
   session_.clear_error();
   return true;
 }
@@ -516,6 +580,8 @@ bool PgStore::pack_work() {
 bool PgStore::pack() {
   walk_.reset();
   single_.reset();
+  if (!alone()) return false;
+  versions_.clear();  // the records take new numbers
   if (!in_transaction(&PgStore::pack_work)) return false;
   needs_rebuild_ = false;
   session_.clear_error();
@@ -525,11 +591,25 @@ bool PgStore::pack() {
 void PgStore::close() {
   walk_.reset();
   single_.reset();
-  conn_.close();
+  conn_.close();  // a lock of an EXCLUSIVE batch goes with the connection
   open_ = false;
   needs_rebuild_ = false;
+  versions_.clear();
+  locked_ = false;
   depth_ = 0;
   lost_ = false;
+}
+
+// Whether no other position is connected to the database: a connection of this program (its
+// application name) that is not one of this session's own.
+bool PgStore::alone() {
+  Params params;
+  params.text(kApplicationName).text(conn_.session_backends());
+  Result r = run("others", "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                           "AND application_name = $1 AND pid <> ALL (string_to_array($2, ',')::int[])", params);
+  if (!r) return false;
+  if (integer_at(r.get(), 0, 0) > 0) return session_.set_error(files::OTHERS_CONNECTED), false;
+  return true;
 }
 
 // --- Batches.
@@ -539,12 +619,43 @@ bool PgStore::batch_lost() {
   return lost_;
 }
 
-bool PgStore::begin() {
+// The lock of the file's EXCLUSIVE batches on every position: an advisory lock of the database,
+// waited for. Outside a transaction it is taken before BEGIN, since a REPEATABLE READ batch's
+// snapshot is that of its first statement: taken inside, the snapshot would be older than the
+// end of the batch the lock waited for. Inside one it is the transaction's (the outer batch's
+// snapshot is already taken).
+bool PgStore::lock_file(bool for_the_transaction) {
+  Params params;
+  params.text("TALVEX " + def_.name);
+  if (for_the_transaction) return run("lock_x", "SELECT 1 FROM pg_advisory_xact_lock(hashtext($1))", params) != nullptr;
+  locked_ = run("lock", "SELECT 1 FROM pg_advisory_lock(hashtext($1))", params) != nullptr;
+  return locked_;
+}
+
+// Lets the lock go after the batch, the batch's outcome kept as the error state.
+void PgStore::unlock_file() {
+  if (!locked_) return;
+  locked_ = false;
+  int code = session_.error_code();
+  std::string text = session_.error_text();
+  Params params;
+  params.text("TALVEX " + def_.name);
+  run("unlock", "SELECT 1 FROM pg_advisory_unlock(hashtext($1))", params);  // a lost connection took it already
+  session_.set_error(code, text);
+}
+
+bool PgStore::begin(files::Batch kind) {
   if (depth_ > 0) {
+    if (batch_lost()) return false;
+    if (kind == files::Batch::EXCLUSIVE && !locked_ && !lock_file(true)) return false;
     ++depth_;
-    return !batch_lost() && (session_.clear_error(), true);
+    return session_.clear_error(), true;
   }
-  if (!conn_.exec("BEGIN")) return false;
+  if (kind == files::Batch::EXCLUSIVE && !lock_file(false)) return false;
+  if (!conn_.exec(kind == files::Batch::WRITES ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ")) {
+    unlock_file();
+    return false;
+  }
   depth_ = 1;
   lost_ = false;
   conn_.hold_batch(true);
@@ -558,25 +669,32 @@ bool PgStore::commit() {
   if (--depth_ > 0) return !lost && (session_.clear_error(), true);
   lost_ = false;
   conn_.hold_batch(false);
-  if (lost) {
+  bool written = !lost && conn_.exec("COMMIT");
+  if (!written) {
     int code = session_.error_code();
     std::string text = session_.error_text();
-    conn_.exec("ROLLBACK");
-    return session_.set_error(code, text), false;
+    end_batch("ROLLBACK");
+    session_.set_error(code, text);
+    return false;
   }
-  if (conn_.exec("COMMIT")) return session_.clear_error(), true;
-  int code = session_.error_code();
-  std::string text = session_.error_text();
-  conn_.exec("ROLLBACK");
-  return session_.set_error(code, text), false;
+  unlock_file();
+  return session_.clear_error(), true;
 }
 
 bool PgStore::rollback() {
   depth_ = 0;
   lost_ = false;
   conn_.hold_batch(false);
-  if (conn_.exec("ROLLBACK")) return session_.clear_error(), true;
-  return false;
+  return end_batch("ROLLBACK") && (session_.clear_error(), true);
+}
+
+// The batch undone: the versions it loaded or wrote are no longer the rows' (nor are those it
+// loaded before, which are forgotten with them), and the file's lock goes.
+bool PgStore::end_batch(const char* sql) {
+  versions_.clear();
+  bool done = conn_.exec(sql);
+  unlock_file();
+  return done;
 }
 
 }  // namespace talvex::pgstore

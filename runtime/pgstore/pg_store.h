@@ -9,8 +9,16 @@
 // in ('TALVEX KEYS 3'). Each seek is one statement on a sort-key column (or on "RECNO" for
 // record order): `WHERE k > $1 ORDER BY k LIMIT n`; a walk reads a page of rows at a time and
 // goes on from the last one's key.
+//
+// Several positions write the same tables. Each row carries "ROW_VERSION" (bigint, 1 when added,
+// one more at each update); the store remembers the version of each record it loaded into the
+// buffer and updates or removes the record only if it is still that version, in the one
+// statement: CHANGED_ELSEWHERE when another position changed it meanwhile, RECORD_NOT_FOUND when
+// one removed it. Pack and rebuild, which rewrite the whole table, run only while no other
+// position is connected to the database (OTHERS_CONNECTED).
 #pragma once
 #include <string>
+#include <unordered_map>
 
 #include "runtime/files/store.h"
 #include "runtime/pgstore/connection.h"
@@ -35,6 +43,7 @@ class PgCursor final : public files::Cursor, public files::Row {
   void reset() override;
 
   int64_t recno() const override { return integer_at(page_.get(), row_, 0); }
+  int64_t version() const;
   void decode(int field, const files::FieldDef& def, const files::Slot& slot) const override;
   void decode_memo(std::string& member, size_t size) const override;
   files::Value value(int field) const override;
@@ -54,6 +63,21 @@ class PgCursor final : public files::Cursor, public files::Row {
   bool started_ = false;
 };
 
+// The row versions of the records last loaded, by record number: the last kKept in the newer
+// half, the kKept before them in the older, so that memory stays bounded however far a walk
+// goes. 0: not known (checked no further).
+class RowVersions {
+ public:
+  static constexpr size_t kKept = 1024;
+  void note(int64_t recno, int64_t version);
+  int64_t of(int64_t recno) const;
+  void forget(int64_t recno);
+  void clear();
+
+ private:
+  std::unordered_map<int64_t, int64_t> newer_, older_;
+};
+
 class PgStore final : public files::Store {
  public:
   PgStore(const files::FileDef& def, files::Session& session, std::string conninfo);
@@ -66,7 +90,7 @@ class PgStore final : public files::Store {
   bool is_open() const override { return open_; }
   bool needs_rebuild() const override { return needs_rebuild_; }
 
-  bool begin() override;
+  bool begin(files::Batch kind) override;
   bool commit() override;
   bool rollback() override;
   bool batch_lost() override;
@@ -77,6 +101,10 @@ class PgStore final : public files::Store {
   files::Found duplicate(int key, const std::vector<files::Value>& values, int64_t recno) override;
   bool entries_ordered() const override { return true; }
   void choose_walk_fields(std::vector<bool>) override {}  // a walk reads whole rows
+  void loaded(const files::Row& row) override;
+  int64_t version_of(int64_t recno) const override { return versions_.of(recno); }
+  void set_version(int64_t recno, int64_t version) override { versions_.note(recno, version); }
+  bool shared() const override { return true; }
 
   bool insert(const std::vector<files::Value>& values, int64_t& recno) override;
   files::Found update(const std::vector<files::Value>& values, int64_t recno) override;
@@ -88,6 +116,7 @@ class PgStore final : public files::Store {
   // A statement of this file; a failure inside a batch loses the batch (the server has ended it).
   Result run(const std::string& name, const std::string& sql, const Params& params);
   void note_failure();
+  bool gone_or_changed(int64_t recno, int64_t loaded, bool there);
   Result about_table(const std::string& name, const std::string& sql);
   bool check_table();
   bool keys_match();
@@ -98,6 +127,11 @@ class PgStore final : public files::Store {
   bool notify_on_writes();
   bool notifies();
   std::string notify_trigger() const { return def_.name + "_NOTIFY"; }
+  bool alone();
+  bool lock_file(bool for_the_transaction);
+  void unlock_file();
+  bool end_batch(const char* sql);
+  int version_column() const { return 1 + static_cast<int>(def_.fields.size()) + (def_.memo_size ? 1 : 0); }
   std::string table() const { return quoted(def_.name); }
   std::string sort_column(int order) const;
   std::string select_list(int order) const;
@@ -112,6 +146,9 @@ class PgStore final : public files::Store {
   Connection conn_;
   bool open_ = false;
   bool needs_rebuild_ = false;
+  bool versioned_ = true;  // the table has its "ROW_VERSION" (one of an earlier build gets it at rebuild)
+  RowVersions versions_;
+  bool locked_ = false;  // the file's lock of an EXCLUSIVE batch, held until the batch ends
   int depth_ = 0;
   bool lost_ = false;
   int lost_code_ = 0;

@@ -23,7 +23,7 @@ std::unique_ptr<files::Store> ServerStores::make(const files::FileDef& def, file
 
 void use_server(files::Session& session, const std::string& conninfo) {
   session.use_stores(conninfo.empty() ? nullptr : std::make_shared<ServerStores>(conninfo));
-  session.hear_changes(conninfo.empty() ? nullptr : std::make_shared<Listener>(conninfo));
+  session.hear_changes(conninfo.empty() ? nullptr : std::make_shared<Listener>(conninfo, session));
 }
 
 }  // namespace talvex::pgstore

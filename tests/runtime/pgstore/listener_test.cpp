@@ -138,11 +138,19 @@ TEST_F(Listening, AMissingTriggerIsMadeAgainByTheRebuild) {
   ASSERT_EQ(exec("DROP TRIGGER \"LOGBOOK_NOTIFY\" ON \"LOGBOOK\""), "");
   b.LOG.open();
   EXPECT_EQ(b.LOG.error_code(), files::KEYS_MUST_BE_REBUILT);
-  b.LOG.rebuild_keys();
+  // A rebuild runs only while no other position is connected: A leaves meanwhile (the server
+  // ends a closed connection's process a moment later).
+  for (files::RecordFile* f : a.files_in_opening_order()) f->close();
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  for (b.LOG.rebuild_keys(); b.LOG.error_code() == files::OTHERS_CONNECTED && Clock::now() < deadline;
+       b.LOG.rebuild_keys())
+    poll(nullptr, 0, 20);
   ASSERT_EQ(b.LOG.error_code(), 0) << b.LOG.error_text();
   b.LOG.close();
   b.LOG.open();
   ASSERT_EQ(b.LOG.error_code(), 0) << b.LOG.error_text();
+  a.LOG.open();
+  ASSERT_EQ(a.LOG.error_code(), 0) << a.LOG.error_text();
   heard();
   add_qso(b, 1);
   EXPECT_EQ(heard("LOGBOOK"), Names{"LOGBOOK"});

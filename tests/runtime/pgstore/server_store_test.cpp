@@ -93,6 +93,28 @@ TEST_F(ServerStore, ARebuildThatWouldRepeatAUniqueKeyNamesTheRecords) {
   EXPECT_EQ(value("SELECT count(*) FROM pg_indexes WHERE tablename = 'LOGBOOK'"), "5") << "nothing changed";
 }
 
+// The row version a write is checked against: a table without it (made by an earlier build) is
+// KEYS MUST BE REBUILT and the rebuild adds it, the records kept; one of another type is not ours.
+TEST_F(ServerStore, TheRowVersionColumn) {
+  add_qso(1, "A", 10);
+  auto& log = files.LOG;
+  log.close();
+  ASSERT_EQ(exec("ALTER TABLE \"LOGBOOK\" DROP COLUMN \"ROW_VERSION\""), "");
+  log.open();
+  EXPECT_EQ(log.error_code(), files::KEYS_MUST_BE_REBUILT);
+  log.rebuild_keys();
+  ASSERT_EQ(log.error_code(), 0) << log.error_text();
+  log.read(1);
+  log.CALLSIGN = "B";
+  log.put();
+  EXPECT_EQ(log.error_code(), 0) << log.error_text();
+  EXPECT_EQ(value("SELECT \"CALLSIGN\" || ' ' || \"ROW_VERSION\" FROM \"LOGBOOK\""), "B 2");
+  log.close();
+  ASSERT_EQ(exec("ALTER TABLE \"LOGBOOK\" ALTER COLUMN \"ROW_VERSION\" TYPE integer"), "");
+  log.open();
+  EXPECT_EQ(log.error_code(), files::NOT_A_DATA_FILE);
+}
+
 // What reads cost in round trips: a walk one per page of rows, a keystroke of a table (a look
 // ahead and the next row) at most two, a read by key or number one.
 TEST_F(ServerStore, RoundTripsOfReads) {
