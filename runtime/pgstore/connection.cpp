@@ -86,14 +86,18 @@ std::string literal(const std::string& text) {
 // layer waits kConnectTimeout unless the conninfo or PGCONNECT_TIMEOUT says how long.
 constexpr const char* kConnectTimeout = "10";
 
-bool Connection::connect(const std::string& conninfo) {
-  close();
+PGconn* connect_to(const std::string& conninfo) {
   // The conninfo comes last and is expanded (expand_dbname), so that what it says overrides.
   std::vector<const char*> keys, values;
   if (!std::getenv("PGCONNECT_TIMEOUT")) keys.push_back("connect_timeout"), values.push_back(kConnectTimeout);
   keys.insert(keys.end(), {"dbname", nullptr});
   values.insert(values.end(), {conninfo.c_str(), nullptr});
-  conn_ = PQconnectdbParams(keys.data(), values.data(), 1);
+  return PQconnectdbParams(keys.data(), values.data(), 1);
+}
+
+bool Connection::connect(const std::string& conninfo) {
+  close();
+  conn_ = connect_to(conninfo);
   if (PQstatus(conn_) != CONNECTION_OK) {
     close();
     state_.clear();

@@ -78,6 +78,11 @@ class Connection {
   bool batch_ = false;
 };
 
+// A connection to the server conninfo names, as every connection of the layer is made (a
+// connect timeout unless PGCONNECT_TIMEOUT or the conninfo sets one); PQstatus tells whether it
+// is up. The caller finishes it.
+PGconn* connect_to(const std::string& conninfo);
+
 // The requests sent to servers by this process so far (prepares and statements), each one round
 // trip: what the tests count a keystroke's cost in.
 uint64_t round_trips();

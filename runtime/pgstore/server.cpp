@@ -4,8 +4,13 @@
 
 namespace talvex::pgstore {
 
+const std::vector<std::string>& shared_file_names() {
+  static const std::vector<std::string> names = {"LOGBOOK", "COUNTRY", "IOTA", "FREQUENC", "EQUIPMNT", "MYCALL"};
+  return names;
+}
+
 bool is_shared_file(const std::string& name) {
-  for (const char* shared : {"LOGBOOK", "COUNTRY", "FREQUENC", "IOTA", "EQUIPMNT", "MYCALL"})
+  for (const std::string& shared : shared_file_names())
     if (name == shared) return true;
   return false;
 }

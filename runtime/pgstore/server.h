@@ -4,11 +4,14 @@
 // version file (SYSTEM, VERSION) in its own DBDATA.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "runtime/files/store.h"
 
 namespace talvex::pgstore {
 
+// The files that live on the server once one is set, in start-up's order.
+const std::vector<std::string>& shared_file_names();
 // Whether the file of this name lives on the server once one is set.
 bool is_shared_file(const std::string& name);
 

@@ -214,6 +214,46 @@ std::string PgCluster::exec(const std::string& conninfo, const std::string& sql)
   return err;
 }
 
+std::string PgCluster::value(const std::string& conninfo, const std::string& sql) {
+  PGconn* c = PQconnectdb(conninfo.c_str());
+  PGresult* r = PQstatus(c) == CONNECTION_OK ? PQexec(c, sql.c_str()) : nullptr;
+  std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+  PQclear(r);
+  PQfinish(c);
+  return v;
+}
+
+std::string PgCluster::as_user(const std::string& conninfo, const std::string& user) {
+  std::string out = conninfo;
+  size_t at = out.find("user=talvex");
+  if (at == std::string::npos) throw std::runtime_error("no user=talvex in " + conninfo);
+  return out.replace(at, 11, "user=" + user);
+}
+
+void PgCluster::require_password(const std::string& role) {
+  std::string hba = dir_ + "/data/pg_hba.conf", text;
+  {
+    std::ifstream in(hba);
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  std::ofstream(hba, std::ios::trunc) << "host all " << role << " 127.0.0.1/32 scram-sha-256\n" << text;
+  std::string err = exec(conninfo(), "SELECT pg_reload_conf()");
+  if (!err.empty()) throw std::runtime_error("pg_reload_conf failed: " + err);
+  // The reload is a signal: wait until the role without a password is turned away.
+  std::string info = as_user(conninfo(), role) + " password=";
+  auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+  for (;;) {
+    PGconn* c = PQconnectdb(info.c_str());
+    bool refused = PQstatus(c) != CONNECTION_OK;
+    PQfinish(c);
+    if (refused) return;
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("pg_hba.conf was not reloaded");
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
 std::string PgCluster::fresh_database() {
   std::string name = "talvex_" + std::to_string(++databases_);
   std::string err = exec(conninfo(), "CREATE DATABASE " + name);

@@ -28,6 +28,13 @@ class PgCluster {
   int port() const { return port_; }
   // Runs one statement on a database; "" on success, else the server's message.
   static std::string exec(const std::string& conninfo, const std::string& sql);
+  // The first column of the first row of a query ("" when none, or it failed).
+  static std::string value(const std::string& conninfo, const std::string& sql);
+  // A conninfo of the cluster (as conninfo() or fresh_database() give) as another user.
+  static std::string as_user(const std::string& conninfo, const std::string& user);
+  // From now on the role logs in over TCP only with its password (a line of pg_hba.conf before
+  // the cluster's trust, the configuration reloaded and waited for); the others as before.
+  void require_password(const std::string& role);
 
  private:
   PgCluster(std::string bin, std::string dir);
