@@ -73,6 +73,15 @@ class SharedLogRoles : public ::testing::Test {
     }
   }
 
+  // The owner's contact, read by its QSO number.
+  static void read_first(data::DataFiles& f) {
+    f.LOG.clear();
+    f.LOG.QSO_ID = 1;
+    f.LOG.read(f.LOG.QSOID_KY);
+    ASSERT_EQ(f.LOG.error_code(), 0) << f.LOG.error_text();
+    EXPECT_EQ(f.LOG.CALLSIGN, "SM5ABC");
+  }
+
   talvex::testing::TempStation station;
   std::string owner, operator_, display;
 };
@@ -80,11 +89,7 @@ class SharedLogRoles : public ::testing::Test {
 TEST_F(SharedLogRoles, AnOperatorReadsAddsChangesAndDeletesButChangesNoSchema) {
   data::DataFiles f(station.root());
   open_as(f, operator_);
-  f.LOG.clear();
-  f.LOG.QSO_ID = 1;
-  f.LOG.read(f.LOG.QSOID_KY);
-  ASSERT_EQ(f.LOG.error_code(), 0) << f.LOG.error_text();
-  EXPECT_EQ(f.LOG.CALLSIGN, "SM5ABC");
+  ASSERT_NO_FATAL_FAILURE(read_first(f));
 
   f.LOG.clear();
   f.LOG.QSO_ID = 2;
@@ -118,10 +123,7 @@ TEST_F(SharedLogRoles, AnOperatorReadsAddsChangesAndDeletesButChangesNoSchema) {
 TEST_F(SharedLogRoles, TheDisplayReadsAndIsRefusedEveryWrite) {
   data::DataFiles f(station.root());
   open_as(f, display);
-  f.LOG.clear();
-  f.LOG.QSO_ID = 1;
-  f.LOG.read(f.LOG.QSOID_KY);
-  ASSERT_EQ(f.LOG.error_code(), 0) << f.LOG.error_text();
+  ASSERT_NO_FATAL_FAILURE(read_first(f));
 
   struct Write {
     const char* what;
