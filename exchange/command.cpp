@@ -388,7 +388,8 @@ int server_init_command(std::span<const char* const> args) {
 }
 
 // One shared file's records copied from the station's file, record numbers kept: the table's
-// numbering is set past a gap, so that each add takes the local record's number.
+// numbering is set at the first record and past a gap, so that each add takes the local
+// record's number.
 struct FileCopy {
   files::RecordFile& from;
   files::RecordFile& to;
@@ -404,7 +405,7 @@ void copy_buffer(files::RecordFile& from, files::RecordFile& to) {
 // Copies every record of one file inside its open batch; "" or why not.
 std::string copy_file(FileCopy& c, pgstore::SharedLog& log, Progress& progress, size_t& total) {
   const std::string& name = c.to.definition().name;
-  int64_t next = 1;
+  int64_t next = 0;  // the first is numbered too: a push rolled back has moved the sequence on
   c.from.set_position();
   for (c.from.next(); c.from.error_code() == files::NO_ERROR; c.from.next()) {
     int32_t recno = c.from.record_number();

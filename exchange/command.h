@@ -20,7 +20,7 @@ inline constexpr const char* kCommandUsage =
     "       talvex restore DIR\n"
     "       talvex server-init CONNINFO\n"
     "       talvex server-push CONNINFO\n"
-    "       talvex [--server CONNINFO]  (export-adif and import-adif take --server too)\n";
+    "       talvex [--server CONNINFO]  (the ADIF commands take --server too)\n";
 inline constexpr const char* kCommandHelp =
     "Commands (run in the station directory while the screens are not):\n"
     "  export-adif FILE  every contact, or those of the dates given, in QSO-number order, as\n"
@@ -36,7 +36,7 @@ inline constexpr const char* kCommandHelp =
     "                    the UTC time under DIR (backup_dir of TALVEX.CFG, else BACKUP)\n"
     "  restore DIR       the backup in DIR put in place of the data files, which are\n"
     "                    kept in DBDATA/BEFORE-RESTORE-<time>\n"
-    "  server-init CONNINFO  the shared log's tables made, empty, in an empty database\n"
+    "  server-init CONNINFO  the shared log made, empty, in an empty database\n"
     "  server-push CONNINFO  the station's log and reference files copied into the\n"
     "                    empty shared log server-init made, record numbers kept\n"
     "Exit status: 0 done, 1 not done (the reason on standard error, nothing changed),\n"

@@ -170,6 +170,27 @@ TEST(SharedLogCommands, AServerThatCannotBeUsedStopsWithItsLineAndChangesNothing
   EXPECT_EQ(usage.err.substr(0, usage.err.find('\n')), "talvex: server-push needs a CONNINFO");
 }
 
+TEST(SharedLogCommands, APushThatFailsPartWayLeavesTheSharedLogEmpty) {
+  TALVEX_PG_CLUSTER(cluster);
+  const std::string server = cluster->fresh_database();
+  TempStation station;
+  seed_station(station);
+  ASSERT_EQ(talvex_at(station, {"server-init", server}).status, 0);
+  // A role that may write every shared table but MYCALL, the last one copied.
+  ASSERT_EQ(PgCluster::exec(server, "CREATE ROLE pusher LOGIN; GRANT SELECT ON ALL TABLES IN SCHEMA public TO pusher; "
+                                    "GRANT INSERT ON \"LOGBOOK\", \"COUNTRY\", \"IOTA\", \"FREQUENC\", "
+                                    "\"EQUIPMNT\" TO pusher; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO pusher"),
+            "");
+  CommandResult push = talvex_at(station, {"server-push", PgCluster::as_user(server, "pusher")});
+  EXPECT_EQ(push.status, 1);
+  EXPECT_EQ(push.err, "talvex: cannot copy record 1 of MYCALL: ACCESS DENIED; nothing was copied\n");
+  EXPECT_EQ(PgCluster::value(server, "SELECT (SELECT count(*) FROM \"COUNTRY\") + (SELECT count(*) FROM \"FREQUENC\") "
+                                     "+ (SELECT count(*) FROM \"EQUIPMNT\")"),
+            "0");
+  CommandResult again = talvex_at(station, {"server-push", server});  // so the owner's push may follow
+  EXPECT_EQ(again.status, 0) << again.err;
+}
+
 // Positions of one station's shared log, each a station directory of its own and the program in
 // a tmux session; tmux (the fixture's helpers act on it) is the one in turn.
 class SharedLogPositions : public ProgramInTmux {
