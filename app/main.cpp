@@ -7,7 +7,9 @@
 // over; a restore cut short is finished then. A rig named there is opened beside the
 // screens, its worker thread reading it. A run that opened its files ends with a backup of them,
 // made once they are closed and the terminal is given back; while it runs, it makes the backups
-// `talvex backup` asks of it.
+// `talvex backup` asks of it. With a server set, the shared log is checked before the terminal
+// is taken over (a fault: its line and exit status 2), and the log and reference files are
+// opened on it.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -39,7 +41,7 @@ void usage(std::FILE* out) {
 }
 
 // Runs the program; false when it ended in the stop dialog of start-up, some data file unopened.
-bool run(const talvex::config::StationConfig& station) {
+bool run(const talvex::config::StationConfig& station, const std::string& shared_log) {
   talvex::printer::set_pdf_helper(talvex::installed_pdf_helper());
   std::optional<talvex::rig::Rig> rig;
   if (station.rig_model)
@@ -51,6 +53,8 @@ bool run(const talvex::config::StationConfig& station) {
   if (rig) p.rig = &*rig;
   talvex::backup::BackupService backups(std::filesystem::path(p.LOG.path()).parent_path());
   con.set_service([&p, &backups] { talvex::serve_backups(p, backups); });
+  talvex::exchange::use_shared_log(station, p);
+  p.shared_log = shared_log;
   talvex::console::run_program(con, [&p] { talvex::TALVEX(p); });
   for (const talvex::files::RecordFile* file : p.files_in_opening_order())
     if (!file->is_open()) return false;
@@ -78,9 +82,11 @@ int main(int argc, char** argv) {
   }
   talvex::config::StationConfig station;
   if (int status = talvex::exchange::settle_config(server, station)) return status;
+  std::string shared_log;
+  if (int status = talvex::exchange::settle_server(station, shared_log)) return status;
   if (!talvex::exchange::settle_restore()) return 1;
   try {
-    if (run(station)) {
+    if (run(station, shared_log)) {
       talvex::exchange::backup_at_exit(station);
       return 0;
     }

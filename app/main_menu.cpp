@@ -3,6 +3,7 @@
 // wait for a key so that changes made below show as soon as control comes back. The
 // configuration menu is here too: it leads into two families (reference, maintenance). With a rig,
 // the panel's bottom right corner says whether it answers, kept up to date while the menu waits.
+// With a shared log, the panel's row below the station's lines says where it is.
 #include <string>
 
 #include "app/shell.h"
@@ -13,6 +14,7 @@
 #include "runtime/console/console.h"
 #include "runtime/console/palette.h"
 #include "runtime/rig/rig.h"
+#include "runtime/text/strings.h"
 #include "services/messages.h"
 
 namespace talvex {
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int kLabelCol = 7, kValueCol = 23;
 constexpr int kRigRow = 23, kRigCol = 62;
+// The shared log's server, on the panel's free row below the station's lines.
+constexpr int kSharedRow = 22, kSharedWidth = 55;
 
 std::string rig_status(data::Program& p) { return p.rig->reading().answers ? "Rig: answering" : "Rig: no answer"; }
 
@@ -79,6 +83,10 @@ void add_panel(data::Program& p, console::Layout& f) {
   f.display(row, kValueCol, p.COU.WAZ_ZONE, 10).colours(console::kPanelAttr, console::kPanelAttr);
   f.display(12, 68, p.MEM.VERSION, 5).colours(console::kPanelAttr, console::kPanelAttr);
   if (p.rig) add_rig_status(p, f);
+  if (!p.shared_log.empty()) {
+    p.con.write(kSharedRow, kLabelCol, "Shared log....:", console::kPanelLabelAttr);
+    p.con.write(kSharedRow, kValueCol, text::fit(p.shared_log, kSharedWidth), console::kPanelAttr);
+  }
 }
 
 // Start-up work of the run, once the screen is open.

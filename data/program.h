@@ -79,6 +79,9 @@ struct Program : DataFiles {
   Mem MEM;
   // The station's rig (runtime/rig), which the program owns; none when TALVEX.CFG names none.
   rig::Rig* rig = nullptr;
+  // Where the shared log is ("host/database"), which the main menu shows; empty for a station
+  // whose files are all its own.
+  std::string shared_log;
 };
 
 // Keeps ACTION aside while a screen calls another one and puts it back when the scope ends, so

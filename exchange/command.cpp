@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "runtime/files/schema.h"
 #include "runtime/os/io.h"
 #include "runtime/os/output_file.h"
+#include "runtime/pgstore/server.h"
+#include "runtime/pgstore/shared_log.h"
 #include "runtime/text/datetime.h"
 #include "runtime/text/picture.h"
 #include "runtime/text/strings.h"
@@ -166,7 +170,10 @@ int export_command(std::span<const char* const> args) {
   Progress progress("contacts written");
   options.progress = std::ref(progress);
 
+  std::string place;
+  if (int status = settle_server(station, place)) return status;
   data::DataFiles f(".");
+  use_shared_log(station, f);
   if (std::string why = open_station(f); !why.empty()) return failure(why + "; nothing was written");
   if (file == "-") {
     ExportResult r = export_adif(
@@ -221,7 +228,10 @@ int import_command(std::span<const char* const> args) {
   Progress progress("records read");
   options.progress = std::ref(progress);
 
+  std::string place;
+  if (int status = settle_server(station, place)) return status;
   data::DataFiles f(".");
+  use_shared_log(station, f);
   if (std::string why = open_station(f, !options.dry_run); !why.empty()) return failure(why + "; nothing was changed");
   ImportResult r = import_adif(f, input, options);
   progress.end();
@@ -345,10 +355,168 @@ int restore_command(std::span<const char* const> args) {
   return failure(r.error);
 }
 
+// The CONNINFO argument of server-init and server-push; a usage fault into fault.
+std::optional<std::string> conninfo_argument(std::span<const char* const> args, std::string& fault) {
+  if (args.size() == 2 && !std::string_view(args[1]).starts_with("--")) return std::string(args[1]);
+  fault = args.size() < 2 ? std::string(args[0]) + " needs a CONNINFO" : std::string(args[0]) + ": unexpected " + args[args.size() > 2 ? 2 : 1];
+  return std::nullopt;
+}
+
+// The start of server-init and server-push: the CONNINFO argument, the configuration, and the
+// database checked as check says; 0, or the exit status after the line why not ("nothing was
+// <done>").
+int open_shared_log(std::span<const char* const> args, std::string (pgstore::SharedLog::*check)(), const char* done,
+                    std::string& conninfo, std::unique_ptr<pgstore::SharedLog>& log) {
+  std::string fault;
+  std::optional<std::string> given = conninfo_argument(args, fault);
+  if (!given) return usage_error(fault);
+  config::StationConfig station;
+  if (int status = settle_config({}, station)) return status;
+  conninfo = *given;
+  log = std::make_unique<pgstore::SharedLog>(conninfo);
+  if (std::string why = ((*log).*check)(); !why.empty()) {
+    std::fprintf(stderr, "talvex: %s; nothing was %s\n", why.c_str(), done);
+    return 2;
+  }
+  return 0;
+}
+
+// The station's shared files of f (the files of the shared log), in start-up's order.
+std::vector<files::RecordFile*> shared_files(data::DataFiles& f) {
+  std::vector<files::RecordFile*> out;
+  for (files::RecordFile* file : f.files_in_opening_order())
+    if (pgstore::is_shared_file(file->definition().name)) out.push_back(file);
+  return out;
+}
+
+// The shared log's tables made in an empty database, through the record files' own create, so
+// that the schema is the one the files open; those made are dropped again when one fails.
+int server_init_command(std::span<const char* const> args) {
+  std::string conninfo;
+  std::unique_ptr<pgstore::SharedLog> server;
+  if (int status = open_shared_log(args, &pgstore::SharedLog::check_empty_database, "created", conninfo, server))
+    return status;
+  pgstore::SharedLog& log = *server;
+  data::DataFiles f(".");
+  pgstore::use_server(f.FILES, conninfo);
+  std::vector<std::string> made;
+  for (files::RecordFile* file : shared_files(f)) {
+    file->create();
+    if (file->error_code() == files::NO_ERROR) {
+      made.push_back(file->definition().name);
+      continue;
+    }
+    std::string why = "cannot create the shared log's " + file->definition().name + ": " + file->error_text();
+    for (files::RecordFile* done : shared_files(f)) done->close();
+    for (const std::string& name : made) log.drop(name);
+    return failure(why + "; nothing was created");
+  }
+  std::printf("Made the shared log on %s: %zu empty files.\n", log.place().c_str(), made.size());
+  return 0;
+}
+
+// One shared file's records copied from the station's file, record numbers kept: the table's
+// numbering is set at the first record and past a gap, so that each add takes the local
+// record's number.
+struct FileCopy {
+  files::RecordFile& from;
+  files::RecordFile& to;
+  void (*copy)(files::RecordFile& from, files::RecordFile& to);
+  size_t copied = 0;
+};
+
+template <class Record, class File>
+void copy_buffer(files::RecordFile& from, files::RecordFile& to) {
+  static_cast<Record&>(dynamic_cast<File&>(to)) = static_cast<const Record&>(dynamic_cast<File&>(from));
+}
+
+// Copies every record of one file inside its open batch; "" or why not.
+std::string copy_file(FileCopy& c, pgstore::SharedLog& log, Progress& progress, size_t& total) {
+  const std::string& name = c.to.definition().name;
+  int64_t next = 0;  // the first is numbered too: a push rolled back has moved the sequence on
+  c.from.set_position();
+  for (c.from.next(); c.from.error_code() == files::NO_ERROR; c.from.next()) {
+    int32_t recno = c.from.record_number();
+    if (recno != next && !log.number_next(name, recno))
+      return "the shared log's server refused the numbering of " + name;
+    c.copy(c.from, c.to);
+    c.to.add();
+    if (c.to.error_code() != files::NO_ERROR) return "cannot copy record " + std::to_string(recno) + " of " + name + ": " + c.to.error_text();
+    if (c.to.record_number() != recno)
+      return "record " + std::to_string(recno) + " of " + name + " took the number " + std::to_string(c.to.record_number());
+    next = int64_t{recno} + 1;
+    ++c.copied;
+    progress(++total);
+  }
+  if (c.from.error_code() != files::RECORD_NOT_AVAILABLE) return "cannot read " + c.from.path() + ": " + c.from.error_text();
+  return {};
+}
+
+// The station's log and reference files copied into an empty shared log. Each shared file has
+// its own connection, so each is one batch (one server transaction): every batch is begun, every
+// copy made, and only then are they committed; any failure before rolls them all back. Should a
+// commit fail after others went through, the records those committed are removed again.
+int server_push_command(std::span<const char* const> args) {
+  std::string conninfo;
+  std::unique_ptr<pgstore::SharedLog> server;
+  if (int status = open_shared_log(args, &pgstore::SharedLog::check_log_empty, "copied", conninfo, server))
+    return status;
+  pgstore::SharedLog& log = *server;
+  data::DataFiles local(".");
+  if (std::string why = open_station(local); !why.empty()) return failure(why + "; nothing was copied");
+  data::DataFiles shared(".");
+  pgstore::use_server(shared.FILES, conninfo);
+  for (files::RecordFile* file : shared_files(shared)) {
+    file->open();
+    if (file->error_code() != files::NO_ERROR)
+      return failure("cannot open the shared log's " + file->definition().name + ": " + file->error_text() +
+                     "; nothing was copied");
+  }
+  FileCopy copies[] = {
+      {local.LOG, shared.LOG, copy_buffer<data::LogRecord, data::LogFile>},
+      {local.COU, shared.COU, copy_buffer<data::CountryRecord, data::CountryFile>},
+      {local.IOT, shared.IOT, copy_buffer<data::IotaRecord, data::IotaFile>},
+      {local.FRQ, shared.FRQ, copy_buffer<data::FrequencyRecord, data::FrequencyFile>},
+      {local.EQU, shared.EQU, copy_buffer<data::EquipmentRecord, data::EquipmentFile>},
+      {local.MYC, shared.MYC, copy_buffer<data::MycallRecord, data::MycallFile>},
+  };
+  Progress progress("records copied");
+  size_t total = 0;
+  std::string why;
+  for (FileCopy& c : copies) c.to.begin();
+  for (FileCopy& c : copies)
+    if (why.empty()) why = copy_file(c, log, progress, total);
+  progress.end();
+  if (!why.empty()) {
+    for (FileCopy& c : copies) c.to.rollback();
+    return failure(why + "; nothing was copied");
+  }
+  std::vector<FileCopy*> committed;
+  for (FileCopy& c : copies) {
+    c.to.commit();
+    if (c.to.error_code() == files::NO_ERROR) {
+      committed.push_back(&c);
+      continue;
+    }
+    why = "cannot commit the copy of " + c.to.definition().name + ": " + c.to.error_text();
+    for (FileCopy& rest : copies)
+      if (&rest != &c && std::find(committed.begin(), committed.end(), &rest) == committed.end()) rest.to.rollback();
+    for (FileCopy* done : committed)
+      for (done->to.set_position(), done->to.next(); done->to.error_code() == files::NO_ERROR; done->to.next())
+        done->to.remove();
+    return failure(why + "; nothing was copied");
+  }
+  std::string counts;
+  for (const FileCopy& c : copies) counts += (counts.empty() ? "" : ", ") + c.to.definition().name + " " + std::to_string(c.copied);
+  std::printf("Copied %zu records to the shared log on %s (%s).\n", total, log.place().c_str(), counts.c_str());
+  return 0;
+}
+
 }  // namespace
 
 bool is_command(std::string_view arg) {
-  return arg == "export-adif" || arg == "import-adif" || arg == "backup" || arg == "restore";
+  return arg == "export-adif" || arg == "import-adif" || arg == "backup" || arg == "restore" ||
+         arg == "server-init" || arg == "server-push";
 }
 
 bool settle_restore() {
@@ -381,19 +549,32 @@ int settle_config(const std::optional<std::string>& server, config::StationConfi
   config::ConfigResult r = config::station_config(server);
   for (const std::string& fault : r.errors) std::fprintf(stderr, "talvex: %s\n", fault.c_str());
   if (!r.ok()) return 2;
-  if (r.config.server) {
-    std::fprintf(stderr, "talvex: the shared log is not built into this version (server from %s: %s)\n",
-                 r.config.server_from.c_str(), config::masked_conninfo(*r.config.server).c_str());
-    return 2;
-  }
   config = std::move(r.config);
   return 0;
+}
+
+int settle_server(const config::StationConfig& config, std::string& place) {
+  place.clear();
+  if (!config.server) return 0;
+  pgstore::SharedLogCheck check = pgstore::check_shared_log(*config.server);
+  if (!check.fault.empty()) {
+    std::fprintf(stderr, "talvex: %s; server from %s\n", check.fault.c_str(), config.server_from.c_str());
+    return 2;
+  }
+  place = check.place;
+  return 0;
+}
+
+void use_shared_log(const config::StationConfig& config, data::DataFiles& f) {
+  if (config.server) pgstore::use_server(f.FILES, *config.server);
 }
 
 int run_command(std::span<const char* const> args) {
   std::string_view name = args[0];
   if (name == "backup") return backup_command(args);
   if (name == "restore") return restore_command(args);
+  if (name == "server-init") return server_init_command(args);
+  if (name == "server-push") return server_push_command(args);
   return name == "export-adif" ? export_command(args) : import_command(args);
 }
 

@@ -1,11 +1,13 @@
-// The command-line commands beside the screens: export-adif and import-adif, run in a station
-// directory as the program is.
+// The command-line commands beside the screens: export-adif and import-adif, backup and
+// restore, run in a station directory as the program is; server-init and server-push, which
+// make a shared log and fill it from a station.
 #pragma once
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "data/program.h"
 #include "runtime/config/station_config.h"
 
 namespace talvex::exchange {
@@ -16,7 +18,9 @@ inline constexpr const char* kCommandUsage =
     "       talvex import-adif FILE [--dry-run] [--update] [--verbose]\n"
     "       talvex backup [DIR]\n"
     "       talvex restore DIR\n"
-    "       talvex [--server CONNINFO]  (the commands take --server too)\n";
+    "       talvex server-init CONNINFO\n"
+    "       talvex server-push CONNINFO\n"
+    "       talvex [--server CONNINFO]  (the ADIF commands take --server too)\n";
 inline constexpr const char* kCommandHelp =
     "Commands (run in the station directory while the screens are not):\n"
     "  export-adif FILE  every contact, or those of the dates given, in QSO-number order, as\n"
@@ -34,12 +38,16 @@ inline constexpr const char* kCommandHelp =
     "                    next wait for a key (the command waits 60 s)\n"
     "  restore DIR       the backup in DIR put in place of the data files, which are\n"
     "                    kept in DBDATA/BEFORE-RESTORE-<time>\n"
+    "  server-init CONNINFO  the shared log made, empty, in an empty database\n"
+    "  server-push CONNINFO  the station's log and reference files copied into the\n"
+    "                    empty shared log server-init made, record numbers kept\n"
     "Exit status: 0 done, 1 not done (the reason on standard error, nothing changed),\n"
-    "2 usage error, 3 TALVEX is running (backup, restore: its data files are in use).\n"
+    "2 usage error or a shared log that cannot be used, 3 TALVEX is running (backup,\n"
+    "restore: its data files are in use).\n"
     "Settings: TALVEX.CFG in the station directory, one name = value a line (see\n"
     "talvex(1)); a fault in it stops the program and the commands (exit status 2).\n"
     "--server CONNINFO names the shared log's server before TALVEX_SERVER and the\n"
-    "file's server setting; this version has no shared log and stops when one is set.\n";
+    "file's server setting: the log and reference files are then kept there.\n";
 
 // The exit status of backup and restore when a running program holds the data files.
 inline constexpr int kStatusInUse = 3;
@@ -48,9 +56,17 @@ inline constexpr int kStatusInUse = 3;
 bool is_command(std::string_view arg);
 
 // The station's configuration a run works with (config::station_config): 0 and config filled,
-// or 2 after a line on standard error for each fault, and for a server set, which this version
-// cannot use.
+// or 2 after a line on standard error for each fault.
 int settle_config(const std::optional<std::string>& server, config::StationConfig& config);
+
+// With a server set in config, the shared log checked before anything is opened
+// (pgstore::check_shared_log): 0 and place ("host/database") when it is there to be used, 0 and
+// place empty when no server is set, or 2 after its one line on standard error.
+int settle_server(const config::StationConfig& config, std::string& place);
+
+// The station's shared files live on config's server from now on, as they are opened; with no
+// server set nothing changes.
+void use_shared_log(const config::StationConfig& config, data::DataFiles& f);
 
 // Finishes a restore of the station's files that was cut short (backup::finish_interrupted_restore),
 // saying so on standard error; false, after a line on standard error, when it cannot, and

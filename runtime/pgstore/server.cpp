@@ -6,7 +6,7 @@
 namespace talvex::pgstore {
 
 const std::vector<std::string>& shared_files() {
-  static const std::vector<std::string> names{"LOGBOOK", "COUNTRY", "FREQUENC", "IOTA", "EQUIPMNT", "MYCALL"};
+  static const std::vector<std::string> names{"LOGBOOK", "COUNTRY", "IOTA", "FREQUENC", "EQUIPMNT", "MYCALL"};
   return names;
 }
 

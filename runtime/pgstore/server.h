@@ -10,7 +10,7 @@
 
 namespace talvex::pgstore {
 
-// The names of the files that live on the server once one is set.
+// The files that live on the server once one is set, in start-up's order.
 const std::vector<std::string>& shared_files();
 // Whether the file of this name lives on the server once one is set.
 bool is_shared_file(const std::string& name);

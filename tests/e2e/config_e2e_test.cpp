@@ -1,6 +1,6 @@
 // The built program with the station's TALVEX.CFG: a fault in it stops the screens and the
-// commands before anything is opened, a server set stops them as this version has no shared log,
-// and a station without the file, or with one of comments and settings not used yet, runs as
+// commands before anything is opened, a server that cannot be reached stops them with where it
+// was set, and a station without the file, or with one of comments and settings not used yet, runs as
 // before.
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST(StationConfigE2e, AFaultStopsTheScreensAndTheCommandsWithItsLine) {
   EXPECT_FALSE(std::filesystem::exists(station.root() / "log.adi"));
 }
 
-TEST(StationConfigE2e, AServerSetStopsAndSaysWhereFromWithoutItsPassword) {
+TEST(StationConfigE2e, AServerThatCannotBeReachedStopsAndSaysWhereFromWithoutItsPassword) {
   TempStation station;
   write_config(station, "server = postgresql://op:s3cret@db.example/log\n");
   struct Case {
@@ -57,15 +57,16 @@ TEST(StationConfigE2e, AServerSetStopsAndSaysWhereFromWithoutItsPassword) {
     const char* said;
   };
   const Case cases[] = {
-      {{}, nullptr, "server from TALVEX.CFG line 1: postgresql://op:***@db.example/log"},
-      {{"export-adif", "-"}, "host=env password=pw", "server from TALVEX_SERVER: host=env password=***"},
-      {{"--server", "host=opt password=pw"}, "host=env", "server from --server: host=opt password=***"},
-      {{"import-adif", "-", "--server", "host=opt"}, "host=env", "server from --server: host=opt"},
+      {{}, nullptr, "db.example/log); server from TALVEX.CFG line 1"},
+      {{"export-adif", "-"}, "host=127.0.0.1 port=1 dbname=env password=pw", "127.0.0.1/env); server from TALVEX_SERVER"},
+      {{"--server", "host=127.0.0.1 port=1 dbname=opt password=pw"}, "host=env", "127.0.0.1/opt); server from --server"},
+      {{"import-adif", "-", "--server", "host=127.0.0.1 port=1 dbname=opt"}, "host=env",
+       "127.0.0.1/opt); server from --server"},
   };
   for (const Case& c : cases) {
     CommandResult r = talvex_in(station, c.args, c.environment);
     EXPECT_EQ(r.status, 2) << c.said;
-    EXPECT_EQ(r.err, std::string("talvex: the shared log is not built into this version (") + c.said + ")\n");
+    EXPECT_EQ(r.err, std::string("talvex: the shared log's server cannot be reached (") + c.said + "\n");
     EXPECT_EQ(r.out, "");
   }
   EXPECT_TRUE(std::filesystem::is_empty(station.dbdata()));

@@ -246,6 +246,37 @@ void PgCluster::wait_for(const std::string& sql, const std::string& want) const 
   }
 }
 
+std::string PgCluster::as_user(const std::string& conninfo, const std::string& user) {
+  std::string out = conninfo;
+  size_t at = out.find("user=talvex");
+  if (at == std::string::npos) throw std::runtime_error("no user=talvex in " + conninfo);
+  return out.replace(at, 11, "user=" + user);
+}
+
+void PgCluster::require_password(const std::string& role) {
+  std::string hba = dir_ + "/data/pg_hba.conf", text;
+  {
+    std::ifstream in(hba);
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  std::ofstream(hba, std::ios::trunc) << "host all " << role << " 127.0.0.1/32 scram-sha-256\n" << text;
+  std::string err = exec(conninfo(), "SELECT pg_reload_conf()");
+  if (!err.empty()) throw std::runtime_error("pg_reload_conf failed: " + err);
+  // The reload is a signal: wait until the role without a password is turned away.
+  std::string info = as_user(conninfo(), role) + " password=";
+  auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+  for (;;) {
+    PGconn* c = PQconnectdb(info.c_str());
+    bool refused = PQstatus(c) != CONNECTION_OK;
+    PQfinish(c);
+    if (refused) return;
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("pg_hba.conf was not reloaded");
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
 std::unique_ptr<PgCluster> PgCluster::standby() {
   std::unique_ptr<PgCluster> s(new PgCluster(bin_, cluster_directory(), options_));
   CommandResult r = run_command(as_server_user({bin_ + "/pg_basebackup", "-h", "127.0.0.1", "-p", std::to_string(port_),

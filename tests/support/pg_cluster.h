@@ -53,6 +53,11 @@ class PgCluster {
   void restart();
   // A standby made the primary (pg_promote()); returns once it is out of recovery.
   void promote();
+  // A conninfo of the cluster (as conninfo() or fresh_database() give) as another user.
+  static std::string as_user(const std::string& conninfo, const std::string& user);
+  // From now on the role logs in over TCP only with its password (a line of pg_hba.conf before
+  // the cluster's trust, the configuration reloaded and waited for); the others as before.
+  void require_password(const std::string& role);
 
  private:
   PgCluster(std::string bin, std::string dir, Options options);
