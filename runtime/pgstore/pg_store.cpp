@@ -138,11 +138,28 @@ int64_t RowVersions::of(int64_t recno) const {
 void RowVersions::forget(int64_t recno) {
   newer_.erase(recno);
   older_.erase(recno);
+  own_.erase(recno);
 }
 
 void RowVersions::clear() {
   newer_.clear();
   older_.clear();
+  own_.clear();
+}
+
+void RowVersions::wrote(int64_t recno, int64_t from, int64_t to) {
+  note(recno, to);
+  auto it = own_.find(recno);
+  if (it != own_.end() && it->second.second == from) it->second.second = to;  // the run goes on
+  else {
+    if (own_.size() >= kKept) own_.clear();
+    own_[recno] = {from, to};
+  }
+}
+
+void RowVersions::put_back(int64_t recno, int64_t version) {
+  auto it = own_.find(recno);
+  note(recno, it != own_.end() && it->second.first == version ? it->second.second : version);
 }
 
 // --- The store.
@@ -333,7 +350,7 @@ files::Found PgStore::update(const std::vector<files::Value>& values, int64_t re
                     "EXISTS (SELECT 1 FROM " + table() + " WHERE \"RECNO\" = " + rp + ")";
   Result r = run("update", sql, params);
   if (!r) return Found::FAILED;
-  if (int64_t now = integer_at(r.get(), 0, 0)) return versions_.note(recno, now), Found::ROW;
+  if (int64_t now = integer_at(r.get(), 0, 0)) return versions_.wrote(recno, loaded, now), Found::ROW;
   if (integer_at(r.get(), 0, 1)) return session_.set_error(files::DUPLICATE_KEY), Found::FAILED;
   return gone_or_changed(recno, loaded, integer_at(r.get(), 0, 2) != 0) ? Found::FAILED : Found::NONE;
 }

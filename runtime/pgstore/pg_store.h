@@ -66,6 +66,11 @@ class PgCursor final : public files::Cursor, public files::Row {
 // The row versions of the records last loaded, by record number: the last kKept in the newer
 // half, the kKept before them in the older, so that memory stays bounded however far a walk
 // goes. 0: not known (checked no further).
+//
+// Beside them, the changes this session made itself: for each record it updated, the version its
+// first update of a run was checked against and the version its last one made. A screen that put
+// back the version it read before a screen over it changed the record (set_version) takes the
+// version made here instead, since that change is this position's own, not another's.
 class RowVersions {
  public:
   static constexpr size_t kKept = 1024;
@@ -73,9 +78,12 @@ class RowVersions {
   int64_t of(int64_t recno) const;
   void forget(int64_t recno);
   void clear();
+  void wrote(int64_t recno, int64_t from, int64_t to);
+  void put_back(int64_t recno, int64_t version);
 
  private:
   std::unordered_map<int64_t, int64_t> newer_, older_;
+  std::unordered_map<int64_t, std::pair<int64_t, int64_t>> own_;  // first checked, last made
 };
 
 class PgStore final : public files::Store {
@@ -103,7 +111,7 @@ class PgStore final : public files::Store {
   void choose_walk_fields(std::vector<bool>) override {}  // a walk reads whole rows
   void loaded(const files::Row& row) override;
   int64_t version_of(int64_t recno) const override { return versions_.of(recno); }
-  void set_version(int64_t recno, int64_t version) override { versions_.note(recno, version); }
+  void set_version(int64_t recno, int64_t version) override { versions_.put_back(recno, version); }
   bool shared() const override { return true; }
 
   bool insert(const std::vector<files::Value>& values, int64_t& recno) override;

@@ -86,26 +86,49 @@ TEST_F(SharedLogTest, OwnWritesAndFreshReadsAreWrittenOver) {
 }
 
 // A record kept aside around a call that reads it again (a hot key's table over a form) is
-// still checked against the version the caller read: the other position's change before the
-// call is refused, as without the call.
+// still checked against the version the caller read: the other position's change, before the
+// call or during it, is refused as without the call; the callee's own changes are this
+// position's, and the caller's write goes over them as it does on local files.
 TEST_F(SharedLogTest, AKeptRecordIsCheckedAgainstTheVersionTheCallerRead) {
+  struct Case {
+    const char* name;
+    bool other_before, callee_writes, other_during;
+    int code;
+  } cases[] = {
+      {"OtherBeforeTheCall", true, false, false, files::CHANGED_ELSEWHERE},
+      {"CalleeWritesTwice", false, true, false, files::NO_ERROR},
+      {"OtherBeforeTheCalleeWrites", true, true, false, files::CHANGED_ELSEWHERE},
+      {"OtherAfterTheCalleeWrites", false, true, true, files::CHANGED_ELSEWHERE},
+  };
   data::CountryFile& cou = a->p.COU;
-  cou.ID = 1;
-  cou.read(cou.ID_KY);  // seed_reference's Norway
-  ASSERT_EQ(cou.error_code(), 0) << cou.error_text();
-  b->p.COU.ID = 1;
-  b->p.COU.read(b->p.COU.ID_KY);
-  b->p.COU.CONTINENT = "Europe";
-  b->p.COU.put();
-  ASSERT_EQ(b->p.COU.error_code(), 0) << b->p.COU.error_text();
-  {
-    data::KeptRecord<data::CountryFile, data::CountryRecord> kept(cou);
-    cou.set_position(cou.COUNTRY_KY);
-    cou.next();  // the callee's table reads it anew
+  auto other_changes = [&](const char* continent) {
+    b->p.COU.ID = 1;
+    b->p.COU.read(b->p.COU.ID_KY);
+    b->p.COU.CONTINENT = continent;
+    b->p.COU.put();
+    ASSERT_EQ(b->p.COU.error_code(), 0) << b->p.COU.error_text();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cou.ID = 1;
+    cou.read(cou.ID_KY);  // seed_reference's Norway
+    ASSERT_EQ(cou.error_code(), 0) << cou.error_text();
+    if (c.other_before) other_changes("Europe");
+    {
+      data::KeptRecord<data::CountryFile, data::CountryRecord> kept(cou);
+      cou.set_position(cou.COUNTRY_KY);
+      cou.next();  // the callee's table reads it anew
+      for (int i = 0; c.callee_writes && i < 2; ++i) {
+        cou.ITU_ZONE = std::to_string(18 + i);
+        cou.put();
+        ASSERT_EQ(cou.error_code(), 0) << cou.error_text();
+      }
+      if (c.other_during) other_changes("EU");
+    }
+    cou.WAZ_ZONE = "14";
+    cou.put();
+    EXPECT_EQ(cou.error_code(), c.code) << cou.error_text();
   }
-  cou.WAZ_ZONE = "14";
-  cou.put();
-  EXPECT_EQ(cou.error_code(), files::CHANGED_ELSEWHERE);
 }
 
 // Both positions read the same highest number: the later add takes the next free one; none is
