@@ -120,12 +120,10 @@ constexpr const char* kConnectTimeout = "10";
 
 PGconn* open_connection(const std::string& conninfo, bool wait) {
   // The conninfo comes last and is expanded (expand_dbname), so that what it says overrides.
-  std::vector<const char*> keys, values;
-  if (!std::getenv("PGCONNECT_TIMEOUT")) keys.push_back("connect_timeout"), values.push_back(kConnectTimeout);
-  keys.push_back("application_name"), values.push_back(kApplicationName);
-  keys.insert(keys.end(), {"dbname", nullptr});
-  values.insert(values.end(), {conninfo.c_str(), nullptr});
-  return wait ? PQconnectdbParams(keys.data(), values.data(), 1) : PQconnectStartParams(keys.data(), values.data(), 1);
+  const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+  const char* values[] = {kConnectTimeout, kApplicationName, conninfo.c_str(), nullptr};
+  const int from = std::getenv("PGCONNECT_TIMEOUT") ? 1 : 0;  // libpq reads the variable itself
+  return wait ? PQconnectdbParams(keys + from, values + from, 1) : PQconnectStartParams(keys + from, values + from, 1);
 }
 
 void quiet(PGconn* conn) {
