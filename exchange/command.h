@@ -75,8 +75,10 @@ bool settle_restore();
 
 // The backup at the end of a run of the screens, as config says (none when backup_keep is 0),
 // the oldest beyond backup_keep removed: a line on standard output where it went, or on
-// standard error why it failed.
-void backup_at_exit(const config::StationConfig& config);
+// standard error why it failed. With a server set none is made (a copy of the whole shared log
+// at every position's every exit would hold each exit up): a line on standard output says so,
+// naming shared_log ("host/database"), where the log is kept.
+void backup_at_exit(const config::StationConfig& config, const std::string& shared_log = {});
 
 // Runs the command args[0] with its arguments; returns the exit status: 0 done, 1 could not
 // (one line on standard error, nothing changed), 2 usage error (the usage on standard error) or
