@@ -6,7 +6,8 @@
 // configuration is settled first: a fault in it stops the program before the terminal is taken
 // over; a restore cut short is finished then. A rig named there is opened beside the
 // screens, its worker thread reading it. A run that opened its files ends with a backup of them,
-// made once they are closed and the terminal is given back; while it runs, it makes the backups
+// made once they are closed and the terminal is given back (with a server, a line that none is
+// made); while it runs, it makes the backups
 // `talvex backup` asks of it. With a server set, the shared log is checked before the terminal
 // is taken over (a fault: its line and exit status 2), and the log and reference files are
 // opened on it.
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   if (!talvex::exchange::settle_restore()) return 1;
   try {
     if (run(station, shared_log)) {
-      talvex::exchange::backup_at_exit(station);
+      talvex::exchange::backup_at_exit(station, shared_log);
       return 0;
     }
     std::fputs("talvex: the data files in ./DBDATA could not be opened\n", stderr);

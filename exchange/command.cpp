@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -241,10 +242,11 @@ int import_command(std::span<const char* const> args) {
   return 0;
 }
 
-// The station's data directory and the names of its data files, in start-up's order.
+// The station's data directory and the names of its data files, in start-up's order; own: those
+// that stay in DBDATA when the log is shared (SYSTEM, VERSION).
 struct StationFiles {
   std::filesystem::path dbdata;
-  std::vector<std::string> names;
+  std::vector<std::string> names, own;
 };
 StationFiles station_files() {
   data::DataFiles f(".");
@@ -253,6 +255,7 @@ StationFiles station_files() {
     std::filesystem::path path = file->path();
     s.dbdata = path.parent_path().lexically_normal();
     s.names.push_back(path.filename().string());
+    if (!pgstore::is_shared_file(file->definition().name)) s.own.push_back(s.names.back());
   }
   return s;
 }
@@ -262,24 +265,26 @@ std::filesystem::path backup_parent(const std::optional<std::string>& dir, const
   return dir ? *dir : config.backup_dir.value_or("BACKUP");
 }
 
-// A backup of the station's files made now under parent.
-backup::BackupResult backup_now(const std::filesystem::path& parent, backup::Check checked = backup::Check::whole) {
+// A backup of the station's files (names, else every one) made now under parent.
+backup::BackupResult backup_now(const std::filesystem::path& parent, backup::Check checked = backup::Check::whole,
+                                const std::vector<std::string>& names = {}) {
   StationFiles s = station_files();
-  return backup::make_backup(s.dbdata, s.names, parent, {}, checked);
+  return backup::make_backup(s.dbdata, names.empty() ? s.names : names, parent, {}, checked);
 }
 
 // How long the command waits for the running program's backup: it comes at the program's next
 // wait for a key.
 constexpr std::chrono::seconds kServedPatience{60};
 
-// A backup the program holding the files makes at the command's request, or made here when they
-// are let go meanwhile; IN_USE, with refusal saying why, when none is made.
-backup::BackupResult backup_by_holder(const std::filesystem::path& parent, std::string& refusal) {
+// A backup of names the program holding the files makes at the command's request, or made here
+// when they are let go meanwhile; IN_USE, with refusal saying why, when none is made.
+backup::BackupResult backup_by_holder(const std::vector<std::string>& names, const std::filesystem::path& parent,
+                                      std::string& refusal) {
   StationFiles s = station_files();
-  backup::Asking a = backup::ask_running_program(s.dbdata, s.names, parent, kServedPatience);
+  backup::Asking a = backup::ask_running_program(s.dbdata, names, parent, kServedPatience);
   if (a.asked == backup::Asked::ANSWERED) return a.result;
   if (a.asked == backup::Asked::NOT_HELD || a.asked == backup::Asked::GONE) {
-    backup::BackupResult r = backup_now(parent);
+    backup::BackupResult r = backup_now(parent, backup::Check::whole, names);
     if (r.outcome == backup::Outcome::IN_USE && a.asked == backup::Asked::GONE)
       refusal = "TALVEX ended before it made the backup, and its data files are in use again; no backup was made";
     return r;
@@ -292,37 +297,55 @@ backup::BackupResult backup_by_holder(const std::filesystem::path& parent, std::
   return r;
 }
 
+// A backup of names made now under parent, by the running program when it holds them.
+backup::BackupResult backup_of(const std::vector<std::string>& names, const std::filesystem::path& parent,
+                               std::string& refusal) {
+  backup::BackupResult r = backup_now(parent, backup::Check::whole, names);
+  if (r.outcome == backup::Outcome::IN_USE) r = backup_by_holder(names, parent, refusal);
+  return r;
+}
+
 std::string backed_up_line(const backup::BackupResult& r) {
   return "Backed up " + std::to_string(station_files().names.size()) + " data files to " + r.folder.string();
 }
 
+backup::BackupResult shared_backup(const config::StationConfig& config, const std::filesystem::path& parent,
+                                   std::string& refusal, size_t& records);
+
+// The station's backup; with a server set, the shared log in its local form (shared_backup).
 int backup_command(std::span<const char* const> args) {
-  std::optional<std::string> dir;
+  std::optional<std::string> dir, server;
+  std::string fault;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string_view a = args[i];
-    if (a == "--server") {
-      std::fputs("talvex: backup --server: the shared log is not built into this version (a shared log is backed "
-                 "up with its server's own tools: pg_dump, base backups)\n",
-                 stderr);
-      return 2;
+    if (server_option(args, i, server, fault)) {
+      if (!fault.empty()) return usage_error(fault);
+      continue;
     }
     if (a.starts_with("--") || dir) return usage_error("backup: unexpected " + std::string(a));
     dir = a;
   }
   config::StationConfig station;
-  if (int status = settle_config({}, station)) return status;
+  if (int status = settle_config(server, station)) return status;
+  std::string place;
+  if (int status = settle_server(station, place)) return status;
   if (!settle_restore()) return 1;
   const std::filesystem::path parent = backup_parent(dir, station);
-  backup::BackupResult r = backup_now(parent);
-  std::string refusal =
-      "TALVEX is running (its data files are in use); no backup was made: the backup at the end of its run covers it";
-  if (r.outcome == backup::Outcome::IN_USE) r = backup_by_holder(parent, refusal);
+  std::string refusal = "TALVEX is running (its data files are in use); no backup was made";
+  if (place.empty()) refusal += ": the backup at the end of its run covers it";
+  size_t records = 0;
+  backup::BackupResult r =
+      place.empty() ? backup_of(station_files().names, parent, refusal) : shared_backup(station, parent, refusal, records);
   if (r.outcome == backup::Outcome::IN_USE) {
     std::fprintf(stderr, "talvex: %s\n", refusal.c_str());
     return kStatusInUse;
   }
   if (r.outcome != backup::Outcome::DONE) return failure(r.error + "; no backup was made");
-  std::printf("%s.\n", backed_up_line(r).c_str());
+  std::string line = backed_up_line(r);
+  if (!place.empty())
+    line += " (" + std::to_string(station_files().names.size() - station_files().own.size()) +
+            " of them from the shared log on " + place + ", " + std::to_string(records) + " records)";
+  std::printf("%s.\n", line.c_str());
   if (!r.error.empty()) std::fprintf(stderr, "talvex: %s\n", r.error.c_str());
   return 0;
 }
@@ -415,9 +438,8 @@ int server_init_command(std::span<const char* const> args) {
   return 0;
 }
 
-// One shared file's records copied from the station's file, record numbers kept: the table's
-// numbering is set at the first record and past a gap, so that each add takes the local
-// record's number.
+// One shared file's records copied between the station's file and the shared log's, either way,
+// record numbers kept (Numbering).
 struct FileCopy {
   files::RecordFile& from;
   files::RecordFile& to;
@@ -430,25 +452,84 @@ void copy_buffer(files::RecordFile& from, files::RecordFile& to) {
   static_cast<Record&>(dynamic_cast<File&>(to)) = static_cast<const Record&>(dynamic_cast<File&>(from));
 }
 
+// The copies of the six shared files from one set of files to the other, in start-up's order.
+std::array<FileCopy, 6> shared_copies(data::DataFiles& from, data::DataFiles& to) {
+  return {{
+      {from.LOG, to.LOG, copy_buffer<data::LogRecord, data::LogFile>},
+      {from.COU, to.COU, copy_buffer<data::CountryRecord, data::CountryFile>},
+      {from.IOT, to.IOT, copy_buffer<data::IotaRecord, data::IotaFile>},
+      {from.FRQ, to.FRQ, copy_buffer<data::FrequencyRecord, data::FrequencyFile>},
+      {from.EQU, to.EQU, copy_buffer<data::EquipmentRecord, data::EquipmentFile>},
+      {from.MYC, to.MYC, copy_buffer<data::MycallRecord, data::MycallFile>},
+  }};
+}
+
+// How a copy makes each add take the number of the record it copies. Into the shared log: the
+// table's sequence is set at the first record and past a gap, before the add. Into a local file
+// (whose next number is one past its highest): the record an add numbered one past the last is
+// given its own number after it.
+class Numbering {
+ public:
+  virtual ~Numbering() = default;
+  // Before the add that is to take recno, at the first record and past a gap; false when refused.
+  virtual bool next_is(const std::string& file, int32_t recno) = 0;
+  // After the add, which took got; false when the record cannot have recno.
+  virtual bool took(files::RecordFile& to, int32_t got, int32_t recno) = 0;
+};
+
+class ServerNumbering : public Numbering {
+ public:
+  explicit ServerNumbering(pgstore::SharedLog& log) : log_(log) {}
+  bool next_is(const std::string& file, int32_t recno) override { return log_.number_next(file, recno); }
+  bool took(files::RecordFile&, int32_t got, int32_t recno) override { return got == recno; }
+
+ private:
+  pgstore::SharedLog& log_;
+};
+
+class LocalNumbering : public Numbering {
+ public:
+  bool next_is(const std::string&, int32_t) override { return true; }
+  bool took(files::RecordFile& to, int32_t got, int32_t recno) override {
+    return got == recno ||
+           (got < recno && backup::renumber_record(to.local_connection().db, to.definition().name, got, recno).empty());
+  }
+};
+
+// A file as the messages name it: its path, or the shared log's table.
+std::string where(const files::RecordFile& file) {
+  return file.shared() ? "the shared log's " + file.definition().name : file.path();
+}
+
 // Copies every record of one file inside its open batch; "" or why not.
-std::string copy_file(FileCopy& c, pgstore::SharedLog& log, Progress& progress, size_t& total) {
+std::string copy_file(FileCopy& c, Numbering& numbering, Progress& progress, size_t& total) {
   const std::string& name = c.to.definition().name;
   int64_t next = 0;  // the first is numbered too: a push rolled back has moved the sequence on
   c.from.set_position();
   for (c.from.next(); c.from.error_code() == files::NO_ERROR; c.from.next()) {
     int32_t recno = c.from.record_number();
-    if (recno != next && !log.number_next(name, recno))
+    if (recno != next && !numbering.next_is(name, recno))
       return "the shared log's server refused the numbering of " + name;
     c.copy(c.from, c.to);
     c.to.add();
     if (c.to.error_code() != files::NO_ERROR) return "cannot copy record " + std::to_string(recno) + " of " + name + ": " + c.to.error_text();
-    if (c.to.record_number() != recno)
+    if (!numbering.took(c.to, c.to.record_number(), recno))
       return "record " + std::to_string(recno) + " of " + name + " took the number " + std::to_string(c.to.record_number());
     next = int64_t{recno} + 1;
     ++c.copied;
     progress(++total);
   }
-  if (c.from.error_code() != files::RECORD_NOT_AVAILABLE) return "cannot read " + c.from.path() + ": " + c.from.error_text();
+  if (c.from.error_code() != files::RECORD_NOT_AVAILABLE) return "cannot read " + where(c.from) + ": " + c.from.error_text();
+  return {};
+}
+
+// The shared files of f opened on the server; "" or why not.
+std::string open_shared(data::DataFiles& f) {
+  for (files::RecordFile* file : shared_files(f)) {
+    file->open();
+    if (file->error_code() != files::NO_ERROR)
+      return "cannot open the shared log's " + file->definition().name + ": " + file->error_text();
+  }
   return {};
 }
 
@@ -466,26 +547,15 @@ int server_push_command(std::span<const char* const> args) {
   if (std::string why = open_station(local); !why.empty()) return failure(why + "; nothing was copied");
   data::DataFiles shared(".");
   pgstore::use_server(shared.FILES, conninfo);
-  for (files::RecordFile* file : shared_files(shared)) {
-    file->open();
-    if (file->error_code() != files::NO_ERROR)
-      return failure("cannot open the shared log's " + file->definition().name + ": " + file->error_text() +
-                     "; nothing was copied");
-  }
-  FileCopy copies[] = {
-      {local.LOG, shared.LOG, copy_buffer<data::LogRecord, data::LogFile>},
-      {local.COU, shared.COU, copy_buffer<data::CountryRecord, data::CountryFile>},
-      {local.IOT, shared.IOT, copy_buffer<data::IotaRecord, data::IotaFile>},
-      {local.FRQ, shared.FRQ, copy_buffer<data::FrequencyRecord, data::FrequencyFile>},
-      {local.EQU, shared.EQU, copy_buffer<data::EquipmentRecord, data::EquipmentFile>},
-      {local.MYC, shared.MYC, copy_buffer<data::MycallRecord, data::MycallFile>},
-  };
+  if (std::string why = open_shared(shared); !why.empty()) return failure(why + "; nothing was copied");
+  std::array<FileCopy, 6> copies = shared_copies(local, shared);
   Progress progress("records copied");
+  ServerNumbering numbering(log);
   size_t total = 0;
   std::string why;
   for (FileCopy& c : copies) c.to.begin();
   for (FileCopy& c : copies)
-    if (why.empty()) why = copy_file(c, log, progress, total);
+    if (why.empty()) why = copy_file(c, numbering, progress, total);
   progress.end();
   if (!why.empty()) {
     for (FileCopy& c : copies) c.to.rollback();
@@ -512,6 +582,73 @@ int server_push_command(std::span<const char* const> args) {
   return 0;
 }
 
+// A backup of a station whose log is shared, in the form of a local station's: its own files and
+// the shared log's made into data files, record numbers kept, so that a restore takes it as any
+// backup. It is staged under parent in a temporary folder as a station directory
+// (.partial-shared-<time>-<pid>/DBDATA): the station's own files are backed up into the folder
+// (by the running program when it holds them) and moved into its DBDATA; each shared file is
+// created there and filled from the server inside one snapshot of its table, so that each is
+// the table at one moment (the files are read one after another, not in one snapshot across
+// them); then the backup is made of that DBDATA as of a local station's, and the folder removed,
+// whatever came of it. records: how many were copied from the server.
+backup::BackupResult shared_backup(const config::StationConfig& config, const std::filesystem::path& parent,
+                                   std::string& refusal, size_t& records) {
+  namespace fs = std::filesystem;
+  backup::BackupResult r;
+  std::error_code ec;
+  const bool made_parent = !fs::exists(parent, ec);
+  const fs::path staging = parent / (".partial-shared-" + backup::backup_time_name() + "-" + std::to_string(::getpid()));
+  struct Cleanup {
+    const fs::path &staging, &parent;
+    bool made_parent;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(staging, ignored);
+      if (made_parent) fs::remove(parent, ignored);  // only when no backup was made in it
+    }
+  } cleanup{staging, parent, made_parent};
+  const fs::path dbdata = staging / "DBDATA";
+  fs::create_directories(dbdata, ec);  // parent too, when missing
+  if (ec) {
+    r.error = dbdata.string() + ": " + ec.message();
+    return r;
+  }
+  const StationFiles s = station_files();
+  backup::BackupResult own = backup_of(s.own, staging, refusal);
+  if (own.outcome != backup::Outcome::DONE) return own;
+  for (const std::string& name : s.own) {
+    fs::rename(own.folder / name, dbdata / name, ec);
+    if (ec) {
+      r.error = (dbdata / name).string() + ": " + ec.message();
+      return r;
+    }
+  }
+  {
+    data::DataFiles shared("."), local(staging);
+    use_shared_log(config, shared);
+    if (r.error = open_shared(shared); !r.error.empty()) return r;
+    for (files::RecordFile* file : shared_files(local)) {
+      file->create();
+      if (file->error_code() != files::NO_ERROR) {
+        r.error = "cannot create " + file->path() + ": " + file->error_text();
+        return r;
+      }
+    }
+    Progress progress("records copied");
+    LocalNumbering numbering;
+    for (FileCopy& c : shared_copies(shared, local)) {
+      files::Snapshot snapshot(c.from);
+      files::Transaction batch(c.to);
+      if (!snapshot.begun()) r.error = "cannot read " + where(c.from) + ": " + c.from.error_text();
+      else if (!batch.begun()) r.error = "cannot write " + c.to.path() + ": " + c.to.error_text();
+      if (r.error.empty()) r.error = copy_file(c, numbering, progress, records);
+      if (r.error.empty() && !batch.commit()) r.error = "cannot write " + c.to.path() + ": " + c.to.error_text();
+      if (!r.error.empty()) return r;
+    }
+  }
+  return backup::make_backup(dbdata, s.names, parent);
+}
+
 }  // namespace
 
 bool is_command(std::string_view arg) {
@@ -527,8 +664,14 @@ bool settle_restore() {
   return false;
 }
 
-void backup_at_exit(const config::StationConfig& config) {
+void backup_at_exit(const config::StationConfig& config, const std::string& shared_log) {
   if (config.backups_kept() == 0) return;
+  if (config.server) {
+    std::printf("No backup at exit: the log is shared on %s; talvex backup copies it, the server's own backups "
+                "keep it.\n",
+                shared_log.c_str());
+    return;
+  }
   const std::filesystem::path parent = backup_parent({}, config);
   backup::BackupResult r = backup_now(parent, backup::Check::identity);
   if (r.outcome != backup::Outcome::DONE) {

@@ -16,7 +16,7 @@ namespace talvex::exchange {
 inline constexpr const char* kCommandUsage =
     "       talvex export-adif FILE [--from yyyy/mm/dd] [--to yyyy/mm/dd] [--dig-mode MODE]\n"
     "       talvex import-adif FILE [--dry-run] [--update] [--verbose]\n"
-    "       talvex backup [DIR]\n"
+    "       talvex backup [DIR] [--server CONNINFO]\n"
     "       talvex restore DIR\n"
     "       talvex server-init CONNINFO\n"
     "       talvex server-push CONNINFO\n"
@@ -35,7 +35,10 @@ inline constexpr const char* kCommandHelp =
     "  backup [DIR]      every data file copied and checked into a new folder named by\n"
     "                    the UTC time under DIR (backup_dir of TALVEX.CFG, else BACKUP);\n"
     "                    while the screens run, they make it at their\n"
-    "                    next wait for a key (the command waits 60 s)\n"
+    "                    next wait for a key (the command waits 60 s);\n"
+    "                    with a server, the shared log copied into data\n"
+    "                    files of its own beside the station's, which\n"
+    "                    restore puts back as any backup\n"
     "  restore DIR       the backup in DIR put in place of the data files, which are\n"
     "                    kept in DBDATA/BEFORE-RESTORE-<time>\n"
     "  server-init CONNINFO  the shared log made, empty, in an empty database\n"
@@ -75,8 +78,10 @@ bool settle_restore();
 
 // The backup at the end of a run of the screens, as config says (none when backup_keep is 0),
 // the oldest beyond backup_keep removed: a line on standard output where it went, or on
-// standard error why it failed.
-void backup_at_exit(const config::StationConfig& config);
+// standard error why it failed. With a server set none is made (a copy of the whole shared log
+// at every position's every exit would hold each exit up): a line on standard output says so,
+// naming shared_log ("host/database"), where the log is kept.
+void backup_at_exit(const config::StationConfig& config, const std::string& shared_log = {});
 
 // Runs the command args[0] with its arguments; returns the exit status: 0 done, 1 could not
 // (one line on standard error, nothing changed), 2 usage error (the usage on standard error) or

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "runtime/backup/connection.h"
+#include "runtime/files/schema.h"
 #include "runtime/os/io.h"
 #include "runtime/os/output_file.h"
 #include "runtime/text/datetime.h"
@@ -35,12 +36,17 @@ std::pair<std::string, long> order_of(const std::string& name) {
 }
 
 // Whether a folder holds only what a backup puts in it: data files (and, in one cut short, the
-// journal of the copy being written).
-bool holds_only_copies(const fs::path& folder) {
+// journal of the copy being written); with folders, those of the staging of a backup of a shared
+// log (its DBDATA, the copies of the station's own files), which hold only the same.
+bool holds_only_copies(const fs::path& folder, bool with_folders = false) {
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
     std::string name = e.path().filename().string();
-    if (!e.is_regular_file(ec) || name.find(".DAT") == std::string::npos) return false;
+    if (with_folders && e.is_directory(ec) && !e.is_symlink(ec)) {
+      if (!holds_only_copies(e.path(), true)) return false;
+    } else if (!e.is_regular_file(ec) || name.find(".DAT") == std::string::npos) {
+      return false;
+    }
   }
   return !ec;
 }
@@ -188,6 +194,20 @@ BackupResult make_backup(const std::vector<std::string>& names, const std::vecto
   return make_backup_from(names, source, parent, {}, checked);
 }
 
+std::string renumber_record(sqlite3* db, const std::string& table, int64_t from, int64_t to) {
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "UPDATE " + files::sql_name(table) + " SET RECNO = ?1 WHERE RECNO = ?2";
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_int64(st, 1, to);
+    sqlite3_bind_int64(st, 2, from);
+    rc = sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
+  return sqlite3_changes(db) == 1 ? "" : "no record " + std::to_string(from);
+}
+
 PruneResult prune_backups(const fs::path& parent, int keep) {
   PruneResult r;
   std::vector<std::string> finished;
@@ -198,7 +218,7 @@ PruneResult prune_backups(const fs::path& parent, int keep) {
     if (is_backup_name(name)) {
       finished.push_back(name);
     } else if (pid_t owner = partial_owner(name); owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH &&
-                                                  holds_only_copies(e.path())) {
+                                                  holds_only_copies(e.path(), true)) {
       fs::remove_all(e.path(), ec);  // the leftover of a backup cut short
     }
   }

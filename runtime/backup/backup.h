@@ -6,6 +6,7 @@
 // staging folder in DBDATA, checks every copy, then swaps the files by renames under a plan
 // file, which a restore cut short leaves for finish_interrupted_restore to carry through.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -77,6 +78,11 @@ struct Recovery {
   std::string error;
 };
 Recovery finish_interrupted_restore(const std::filesystem::path& dbdata);
+
+// Gives record from of table in the local database db the number to, one that no record has: a
+// shared file copied into its local form keeps the server's record numbers, gaps and all. Empty,
+// or why not.
+std::string renumber_record(sqlite3* db, const std::string& table, int64_t from, int64_t to);
 
 // The UTC time as a backup's name: 2026-12-31T08-30-00Z.
 std::string backup_time_name();

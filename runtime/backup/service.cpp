@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kServiceFile = ".backup-service";
 constexpr std::string_view kRequestPrefix = ".backup-request-", kResultPrefix = ".backup-result-";
-constexpr std::string_view kRequestHead = "TALVEX BACKUP REQUEST\n";
+constexpr std::string_view kRequestHead = "TALVEX BACKUP REQUEST\n", kFilesHead = "FILES";
 constexpr size_t kMostBytes = 16384;  // a request or an answer: a folder name and a message
 constexpr std::chrono::milliseconds kPoll{20};
 constexpr const char* kOutcomes[] = {"DONE", "IN_USE", "REFUSED", "FAILED"};
@@ -164,24 +165,48 @@ void BackupService::answer_each(const Answer& answer) {
     std::optional<std::string> bytes = read_own(request);
     ::unlink(request.c_str());  // taken: the command waits for the answer from here on
     std::string_view text = bytes ? std::string_view(*bytes) : std::string_view();
-    std::string_view asker;
+    std::string_view asker, files;
     if (!text.starts_with(kRequestHead)) continue;
     text.remove_prefix(kRequestHead.size());
+    if (!take_line(text, asker) || pid_of(asker) != asker_of(id) || !alive(pid_of(asker))) continue;
+    // The files wanted, a line of names after FILES (the folder, made absolute, starts with a
+    // slash); without it, every one.
+    std::vector<std::string> wanted;
+    if (text.starts_with(kFilesHead) && take_line(text, files)) {
+      files.remove_prefix(kFilesHead.size());
+      for (std::string_view name; !files.empty(); files.remove_prefix(name.size())) {
+        files.remove_prefix(std::min(files.find_first_not_of(' '), files.size()));
+        name = files.substr(0, files.find(' '));
+        if (!name.empty()) wanted.emplace_back(name);
+      }
+    }
     // The folder is the rest of the request, used as a path and nothing else.
-    if (!take_line(text, asker) || pid_of(asker) != asker_of(id) || !alive(pid_of(asker)) || text.empty()) continue;
-    write_aside(dbdata_, std::string(kResultPrefix) + id, result_text(answer(fs::path(text))));
+    if (text.empty()) continue;
+    write_aside(dbdata_, std::string(kResultPrefix) + id, result_text(answer(wanted, fs::path(text))));
   }
 }
 
-void BackupService::serve(const std::vector<std::string>& names, const std::vector<sqlite3*>& connections) {
-  answer_each([&](const fs::path& parent) { return make_backup(names, connections, parent); });
-}
-
-void BackupService::refuse(const std::string& why) {
-  answer_each([&](const fs::path&) {
-    BackupResult r;
-    r.error = why;
-    return r;
+void BackupService::serve(const std::vector<std::string>& names, const std::vector<sqlite3*>& connections,
+                          const std::string& no_connection) {
+  answer_each([&](const std::vector<std::string>& wanted, const fs::path& parent) {
+    std::vector<std::string> these;
+    std::vector<sqlite3*> through;
+    BackupResult refused;
+    for (const std::string& name : wanted.empty() ? names : wanted) {
+      auto at = std::find(names.begin(), names.end(), name);
+      if (at == names.end()) {
+        refused.error = name + " is no data file of the running TALVEX";
+        return refused;
+      }
+      sqlite3* db = connections[static_cast<size_t>(at - names.begin())];
+      if (!db) {
+        refused.error = no_connection;
+        return refused;
+      }
+      these.push_back(name);
+      through.push_back(db);
+    }
+    return make_backup(these, through, parent);
   });
 }
 
@@ -214,8 +239,10 @@ Asking ask_running_program(const fs::path& dbdata, const std::vector<std::string
   const fs::path request = dbdata / (std::string(kRequestPrefix) + id), result = dbdata / (std::string(kResultPrefix) + id);
   std::error_code ec;
   const std::string folder = fs::absolute(parent, ec).string();
+  std::string files(kFilesHead);
+  for (const std::string& name : names) files += " " + name;
   if (int err = write_aside(dbdata, request.filename().string(),
-                            std::string(kRequestHead) + std::to_string(::getpid()) + "\n" + folder)) {
+                            std::string(kRequestHead) + std::to_string(::getpid()) + "\n" + files + "\n" + folder)) {
     a.asked = Asked::ANSWERED;
     a.result.error = request.string() + ": " + os::error_text(err);
     return a;

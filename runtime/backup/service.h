@@ -4,8 +4,9 @@
 //
 //   .backup-service            the process id of the program that serves requests, written when
 //                              it starts, removed when it ends
-//   .backup-request-<id>       a request: the command's process id and the folder the backup
-//                              goes under (the command's own argument, made absolute)
+//   .backup-request-<id>       a request: the command's process id, the files it wants (all of
+//                              them when it names none), and the folder the backup goes under
+//                              (the command's own argument, made absolute)
 //   .backup-result-<id>        the answer: the outcome, the backup's name, what went wrong
 //
 // each written aside and renamed into place. The command finds the holder of the locks with
@@ -35,11 +36,12 @@ class BackupService {
 
   // Whether a request may be waiting (one read of the watch; always true without one).
   bool requested();
-  // Serves every request waiting: a backup of names through connections (make_backup), its
-  // result written for the command.
-  void serve(const std::vector<std::string>& names, const std::vector<sqlite3*>& connections);
-  // Answers every request waiting with a failure, why (the files are not all in local databases).
-  void refuse(const std::string& why);
+  // Serves every request waiting: a backup of the files it wants of names through their
+  // connections (make_backup), its result written for the command. A file without a connection
+  // (one kept on a server) cannot be copied: a request that wants one is answered with a
+  // failure, no_connection.
+  void serve(const std::vector<std::string>& names, const std::vector<sqlite3*>& connections,
+             const std::string& no_connection = {});
 
  private:
   template <class Answer>
@@ -66,8 +68,9 @@ struct Asking {
 // The process holding a lock on file, 0 when none does (or it cannot be told).
 pid_t lock_holder(const std::filesystem::path& file);
 
-// Asks the program that holds dbdata's files for a backup of them under parent and waits for its
-// answer, up to patience. names: the data files, the first one the file whose lock is looked at.
+// Asks the program that holds dbdata's files for a backup of names under parent and waits for its
+// answer, up to patience. names: the data files wanted, the first one the file whose lock is
+// looked at.
 Asking ask_running_program(const std::filesystem::path& dbdata, const std::vector<std::string>& names,
                            const std::filesystem::path& parent, std::chrono::milliseconds patience);
 

@@ -360,5 +360,36 @@ TEST_F(Backups, TheHolderOfTheFilesIsAskedOnlyWhenItServesAndAnswersInTime) {
   }
 }
 
+// A holder whose log is not local (on a server, as the shared log's is): a request for every
+// file is refused, saying so; one for the files it has locally is served with those alone.
+TEST_F(Backups, AHolderServesTheFilesAskedForThatItHasLocally) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    open_all();
+    BackupService service(station.dbdata());
+    for (;;) {
+      std::vector<sqlite3*> connections;
+      for (files::RecordFile* f : files.files_in_opening_order())
+        connections.push_back(f == &files.LOG ? nullptr : f->local_connection().db);
+      if (service.requested()) service.serve(names, connections, "its log is on a server");
+      ::usleep(10000);
+    }
+  }
+  ASSERT_GT(child, 0);
+  while (lock_holder(station.file("VERSION")) != child) ::usleep(10000);
+  const std::vector<std::string> own = {"VERSION.DAT", "SYSTEM.DAT"};
+  Asking all = ask_running_program(station.dbdata(), names, parent, std::chrono::seconds(5));
+  Asking some = ask_running_program(station.dbdata(), own, parent, std::chrono::seconds(5));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_EQ(all.asked, Asked::ANSWERED);
+  EXPECT_EQ(all.result.outcome, Outcome::FAILED);
+  EXPECT_EQ(all.result.error, "its log is on a server");
+  ASSERT_EQ(some.asked, Asked::ANSWERED);
+  ASSERT_EQ(some.result.outcome, Outcome::DONE) << some.result.error;
+  EXPECT_EQ(folders(parent), std::vector<std::string>{some.result.folder.filename().string()});
+  EXPECT_EQ(folders(some.result.folder), (std::vector<std::string>{"SYSTEM.DAT", "VERSION.DAT"}));
+}
+
 }  // namespace
 }  // namespace talvex::backup
