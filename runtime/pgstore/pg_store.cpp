@@ -617,13 +617,17 @@ void PgStore::close() {
   lost_ = false;
 }
 
-// Whether no other position is connected to the database: a connection of this program (its
-// application name) that is not one of this session's own.
+// Whether no other position is connected to the database: any client connection that is not
+// one of this session's own.
 bool PgStore::alone() {
+  // Every other client of the database counts, whatever application name its conninfo gives:
+  // a position the pack renumbered under would write its next change by a record number that
+  // now names another record.
   Params params;
-  params.text(kApplicationName).text(conn_.session_backends());
+  params.text(conn_.session_backends());
   Result r = run("others", "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                           "AND application_name = $1 AND pid <> ALL (string_to_array($2, ',')::int[])", params);
+                           "AND backend_type = 'client backend' AND pid <> ALL (string_to_array($1, ',')::int[])",
+                 params);
   if (!r) return false;
   if (integer_at(r.get(), 0, 0) > 0) return session_.set_error(files::OTHERS_CONNECTED), false;
   return true;

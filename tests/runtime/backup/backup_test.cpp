@@ -363,10 +363,13 @@ TEST_F(Backups, TheHolderOfTheFilesIsAskedOnlyWhenItServesAndAnswersInTime) {
 // A holder whose log is not local (on a server, as the shared log's is): a request for every
 // file is refused, saying so; one for the files it has locally is served with those alone.
 TEST_F(Backups, AHolderServesTheFilesAskedForThatItHasLocally) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
   pid_t child = ::fork();
   if (child == 0) {
     open_all();
     BackupService service(station.dbdata());
+    (void)!::write(ready[1], "r", 1);  // held and serving
     for (;;) {
       std::vector<sqlite3*> connections;
       for (files::RecordFile* f : files.files_in_opening_order())
@@ -376,7 +379,10 @@ TEST_F(Backups, AHolderServesTheFilesAskedForThatItHasLocally) {
     }
   }
   ASSERT_GT(child, 0);
-  while (lock_holder(station.file("VERSION")) != child) ::usleep(10000);
+  char r;
+  ASSERT_EQ(::read(ready[0], &r, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
   const std::vector<std::string> own = {"VERSION.DAT", "SYSTEM.DAT"};
   Asking all = ask_running_program(station.dbdata(), names, parent, std::chrono::seconds(5));
   Asking some = ask_running_program(station.dbdata(), own, parent, std::chrono::seconds(5));
