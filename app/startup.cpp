@@ -9,6 +9,7 @@
 #include "runtime/console/palette.h"
 #include "runtime/console/window.h"
 #include "runtime/files/error.h"
+#include "runtime/pgstore/server.h"
 #include "runtime/text/strings.h"
 #include "runtime/text/unicode.h"
 
@@ -48,6 +49,14 @@ void draw_startup_screen(console::Window& w) {
   for (;;) con.stop_dialog(message);
 }
 
+// The file as start-up's lines name it: its path in DBDATA, or a shared file by its name and the
+// server's host and database ("LOGBOOK on db/talvex").
+std::string where(const data::Program& p, const files::RecordFile& file) {
+  const std::string& name = file.definition().name;
+  if (!p.shared_log.empty() && pgstore::is_shared_file(name)) return name + " on " + p.shared_log;
+  return file.path();
+}
+
 void progress_line(console::Console& con, std::string_view text) {
   con.write(kProgressRow, kProgressCol, text::centre(text, kProgressWidth));
   con.present();
@@ -77,7 +86,7 @@ void G_OPENFILES(data::Program& p) {
 
 void G_OPENFILES2(data::Program& p, files::RecordFile& file) {
   console::Console& con = p.con;
-  std::string path = text::fit(file.path(), kPathLength);
+  std::string path = text::fit(where(p, file), kPathLength);
   std::string shown(text::clip(path));
   progress_line(con, "OPENING DBFILE: " + shown);
   file.open();

@@ -1,5 +1,7 @@
 #include "runtime/pgstore/connection.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -177,9 +179,17 @@ void Connection::close() {
 }
 
 // A connection the server dropped is taken up again between batches: nothing of a batch can be
-// lost that way, since none is open.
+// lost that way, since none is open. A server that ended (a crash, a shutdown, the primary of a
+// failover) has closed the socket meanwhile, which reading what is there finds without a round
+// trip, so that the statement goes to the server reached again rather than failing on the old one.
 bool Connection::usable() {
   if (!conn_) return session_.set_error(files::FILE_NOT_OPEN), false;
+  if (!batch_) {
+    // An idle connection is sent nothing but the server's goodbye: its error, then the end.
+    pollfd socket{PQsocket(conn_), POLLIN, 0};
+    while (PQstatus(conn_) == CONNECTION_OK && poll(&socket, 1, 0) == 1 && PQconsumeInput(conn_)) {
+    }
+  }
   if (PQstatus(conn_) == CONNECTION_OK) return true;
   if (!batch_) {
     ended();

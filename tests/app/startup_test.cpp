@@ -49,6 +49,19 @@ void sql(const std::filesystem::path& file, const char* statement) {
   EXPECT_EQ(files::testing::RawDb(file, true).exec(statement), "");
 }
 
+// With a shared log the files on the server are named by it, the station's own by their path.
+TEST_F(ShellTest, StartUpNamesTheSharedFilesByTheirServer) {
+  p.shared_log = "db.example/talvex";
+  script.expect_text(3, 33, "TALVEX MAIN MENU").key(keys::kEsc);
+  console::run_program(con, [&] { TALVEX(p); });
+  EXPECT_TRUE(script.done()) << script.remaining();
+  std::vector<std::string> want = {progress("VERSION"), progress("SYSTEM")};
+  for (const char* name : kOrder)
+    if (std::string(name) != "VERSION" && std::string(name) != "SYSTEM")
+      want.push_back(text::centre("OPENING DBFILE: " + std::string(name) + " on db.example/talvex", 78));
+  EXPECT_EQ(progress_lines(script), want);
+}
+
 TEST_F(ShellTest, FreshStationCreatesAllEightFilesInOrderAndReachesTheMainMenu) {
   script.expect_text(3, 33, "TALVEX MAIN MENU").expect_text(12, 23, std::string(13, ' ')).key(keys::kEsc);
   console::run_program(con, [&] { TALVEX(p); });

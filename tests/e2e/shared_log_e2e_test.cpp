@@ -3,10 +3,14 @@
 // station; a contact saved at one position seen at another; four positions logging at once; and
 // every server that cannot be used stopping the program and the commands with its one line.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "runtime/pgstore/server.h"
 #include "tests/support/command.h"
@@ -198,16 +202,24 @@ class SharedLogPositions : public ProgramInTmux {
   void SetUp() override {
     cluster = PgCluster::shared();
     if (!cluster) GTEST_SKIP() << PgCluster::why();
-    server = cluster->fresh_database();
+    ASSERT_NO_FATAL_FAILURE(make_shared_log(cluster->fresh_database()));
+  }
+  ~SharedLogPositions() override {
+    (void)tmux.release();
+    sessions.clear();  // the programs end before a cluster of the test's own
+  }
+
+  // This station's files made the shared log in the empty database of conninfo (server).
+  void make_shared_log(const std::string& conninfo) {
+    server = conninfo;
     seed_station(station);
     ASSERT_EQ(talvex_at(station, {"server-init", server}).status, 0);
     CommandResult push = talvex_at(station, {"server-push", server});
     ASSERT_EQ(push.status, 0) << push.err;
   }
-  ~SharedLogPositions() override { (void)tmux.release(); }
-
-  // Starts n positions on the shared log: this station the first, n - 1 more beside it.
-  void start_positions(size_t n) {
+  // Starts n positions on the shared log (through conninfo, else server): this station the
+  // first, n - 1 more beside it.
+  void start_positions(size_t n, const std::string& conninfo = "") {
     others.resize(n - 1);
     std::vector<const TempStation*> dirs = {&station};
     for (auto& other : others) {
@@ -217,11 +229,33 @@ class SharedLogPositions : public ProgramInTmux {
     }
     for (const TempStation* dir : dirs)
       sessions.push_back(std::make_unique<TmuxSession>(
-          std::vector<std::string>{TALVEX_BINARY, "--server", server}, dir->root()));
+          std::vector<std::string>{TALVEX_BINARY, "--server", conninfo.empty() ? server : conninfo}, dir->root()));
   }
   void at(size_t position) {
     (void)tmux.release();
     tmux.reset(sessions[position].get());
+  }
+  // In the entry form of a contact opened for a change (on its QSO number): Enter to field
+  // (counted from the QSO number, 6 the address, 7 the province) and typed into it.
+  void type_into(int field, const std::string& typed) {
+    expect("RECORD WILL BE CHANGED!");
+    for (int i = 0; i < field; ++i) keys({"Enter"});
+    text(typed);
+  }
+  // Two positions, each in its logbook table by QSO number, A (0) having saved SM5ABC; B (1) in turn.
+  void two_tables_with_one_contact() {
+    start_positions(2);
+    at(0);
+    open_table(0);
+    ASSERT_NO_FATAL_FAILURE(log_contact("SM5ABC"));
+    at(1);
+    open_table(0);
+    expect_row({"0000001", "SM5ABC"});
+  }
+  // The contacts of the shared log as "QSO_ID:CALLSIGN ..." in QSO-number order.
+  std::string contacts_on(const std::string& conninfo) {
+    return PgCluster::value(conninfo, "SELECT string_agg(\"QSO_ID\" || ':' || \"CALLSIGN\", ' ' ORDER BY \"QSO_ID\") "
+                                      "FROM \"LOGBOOK\"");
   }
 
   PgCluster* cluster = nullptr;
@@ -248,14 +282,13 @@ TEST_F(SharedLogPositions, AContactSavedAtOnePositionIsSeenAtTheOther) {
   keys({"IC"});
   log_contact("SM5ABC", true);  // the callsign recalled as worked before
   expect_row({"0000002", "SM5ABC"});
-  EXPECT_EQ(PgCluster::value(server, "SELECT string_agg(\"QSO_ID\" || ':' || \"CALLSIGN\", ' ' ORDER BY \"QSO_ID\") "
-                                     "FROM \"LOGBOOK\""),
-            "1:SM5ABC 2:SM5ABC");
+  EXPECT_EQ(contacts_on(server), "1:SM5ABC 2:SM5ABC");
 }
 
 TEST_F(SharedLogPositions, FourPositionsLoggingAtOnceLoseNoContactAndRepeatNoQsoNumber) {
   constexpr size_t kPositions = 4, kRounds = 3;
   start_positions(kPositions);
+  std::string expected;  // "QSO_ID:CALLSIGN ..." as saved
   for (size_t round = 0; round < kRounds; ++round) {
     // Every position opens its form before any saves, so each reads the same next number.
     for (size_t p = 0; p < kPositions; ++p) {
@@ -264,15 +297,189 @@ TEST_F(SharedLogPositions, FourPositionsLoggingAtOnceLoseNoContactAndRepeatNoQso
       else keys({"IC"});
       ASSERT_NO_FATAL_FAILURE(expect("RECORD WILL BE ADDED!"));
     }
+    // The first saver keeps the number; each later one is given the next free one and told so.
     for (size_t p = 0; p < kPositions; ++p) {
       at(p);
       ASSERT_NO_FATAL_FAILURE(log_contact("26PS" + std::to_string(p) + std::to_string(round)));
+      const size_t number = round * kPositions + p + 1;
+      EXPECT_EQ(told, p == 0 ? "" : "SAVED AS QSO NUMBER " + std::to_string(number)) << "position " << p;
+      expected += (expected.empty() ? "" : " ") + std::to_string(number) + ":26PS" + std::to_string(p) +
+                  std::to_string(round);
     }
   }
+  EXPECT_EQ(contacts_on(server), expected);
   const size_t logged = kPositions * kRounds;
   EXPECT_EQ(PgCluster::value(server, "SELECT count(*) FROM \"LOGBOOK\""), std::to_string(logged));
   EXPECT_EQ(PgCluster::value(server, "SELECT count(DISTINCT \"QSO_ID\") FROM \"LOGBOOK\""), std::to_string(logged));
   EXPECT_EQ(PgCluster::value(server, "SELECT count(DISTINCT \"CALLSIGN\") FROM \"LOGBOOK\""), std::to_string(logged));
+}
+
+// A table that waits for a key shows at once what the other position saved: the program wakes on
+// the server's notification, not on a key.
+TEST_F(SharedLogPositions, AWaitingTableShowsTheOtherPositionsSaveWithoutAKey) {
+  ASSERT_NO_FATAL_FAILURE(two_tables_with_one_contact());
+
+  at(0);
+  keys({"IC"});
+  ASSERT_NO_FATAL_FAILURE(log_contact("DL1XYZ"));
+  at(1);
+  expect_row({"0000002", "DL1XYZ"}, std::chrono::seconds(3));
+}
+
+// Both positions open one contact for a change; the second to save is refused in the stop dialog
+// and keeps what it typed, and sees the first one's change once it opens the contact again. A
+// delete over the other position's change is refused the same way.
+TEST_F(SharedLogPositions, AChangeOrDeleteOverTheOtherPositionsChangeIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(two_tables_with_one_contact());
+  keys({"Enter"});
+  expect("RECORD WILL BE CHANGED!");
+  at(0);
+  keys({"Enter"});
+  type_into(6, "Storgata 1");
+  keys({"C-j"});
+  ASSERT_EQ(save_outcome(), "");
+
+  at(1);
+  type_into(7, "Viken");
+  keys({"C-j"});
+  EXPECT_EQ(save_outcome(), "Feil: CHANGED BY ANOTHER POSITION. Ved endring i LOGBOOK");
+  keys({"Enter"});
+  expect_gone("Feil: ");
+  expect("Viken");
+  expect("CHANGED BY ANOTHER POSITION");
+  keys({"Escape"});
+  expect_gone("<UPDLOG>");
+  keys({"Enter"});
+  expect("Storgata 1");
+  EXPECT_EQ(tmux->screen().find("Viken"), std::string::npos) << tmux->screen();
+  keys({"Escape"});
+  expect_gone("<UPDLOG>");
+
+  // B's delete waits for its Enter while A changes the contact again.
+  keys({"DC"});
+  expect("PRESS ENTER TO DELETE!");
+  at(0);
+  keys({"Enter"});
+  type_into(7, "Oslo");
+  keys({"C-j"});
+  ASSERT_EQ(save_outcome(), "");
+  at(1);
+  keys({"Enter"});
+  EXPECT_EQ(save_outcome(), "Feil: CHANGED BY ANOTHER POSITION. Ved sletting fra LOGBOOK");
+  keys({"Enter"});
+  expect_gone("<UPDLOG>");
+  expect_row({"0000001", "SM5ABC"});
+  EXPECT_EQ(PgCluster::value(server, "SELECT string_agg(\"CALLSIGN\" || ',' || \"ADDRESS\" || ',' || \"PROVINCE\", ' ') "
+                                     "FROM \"LOGBOOK\""),
+            "SM5ABC,Storgata 1,Oslo");
+}
+
+// Positions on a cluster of the test's own (commits waiting for their WAL), which the test kills.
+class SharedLogServerLost : public SharedLogPositions {
+ protected:
+  void SetUp() override {
+    primary = PgCluster::own({.synchronous_commit = true});
+    if (!primary) GTEST_SKIP() << PgCluster::why();
+  }
+  ~SharedLogServerLost() override {
+    (void)tmux.release();
+    sessions.clear();
+  }
+
+  // Ctrl-Enter in the entry form, and again after Enter on a stop dialog that says the server
+  // cannot be reached; whether the contact was saved, and how many saves failed (failures).
+  bool save_through(int& failures) {
+    keys({"C-j"});
+    for (std::string failed; !(failed = save_outcome()).empty();) {
+      EXPECT_EQ(failed, "Feil: SERVER NOT REACHABLE. Ved oppretting til LOGBOOK");
+      if (++failures > 1 || failed.find("SERVER NOT REACHABLE") == std::string::npos) return false;
+      keys({"Enter"});
+      expect_gone("Feil: ");
+      keys({"C-j"});
+    }
+    return true;
+  }
+
+  std::unique_ptr<PgCluster> primary;
+};
+
+// The server killed while the entry form's save waits in it for a lock the test holds: the stop
+// dialog says so at once, the form keeps the contact, and once the server is back Ctrl-Enter
+// saves it, once.
+TEST_F(SharedLogServerLost, TheServerKilledDuringASaveIsSaidAndTheSaveMadeOnceItIsBack) {
+  ASSERT_NO_FATAL_FAILURE(make_shared_log(primary->fresh_database()));
+  start_positions(1, server + " connect_timeout=2");
+  at(0);
+  open_table(0);
+  ASSERT_NO_FATAL_FAILURE(type_contact("SM5ABC"));
+  PGconn* holder = PQconnectdb(server.c_str());
+  PQclear(PQexec(holder, "BEGIN"));
+  PGresult* locked = PQexec(holder, "LOCK TABLE \"LOGBOOK\" IN EXCLUSIVE MODE");
+  ASSERT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQerrorMessage(holder);
+  PQclear(locked);
+  keys({"C-j"});
+  auto deadline = std::chrono::steady_clock::now() + kTmuxTimeout;
+  while (PgCluster::value(server, "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                  "AND datname = current_database()") != "1") {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the save did not wait for the lock";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  primary->crash();
+  PQfinish(holder);
+  auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(save_outcome(), "Feil: SERVER NOT REACHABLE. Ved oppretting til LOGBOOK");
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(6)) << "the save hung";
+  keys({"Enter"});
+  expect_gone("Feil: ");
+  expect("SM5ABC");
+  expect("27.555");
+  expect("SERVER NOT REACHABLE");  // on the form's message line
+
+  primary->restart();
+  keys({"C-j"});
+  ASSERT_EQ(save_outcome(), "");
+  expect_row({"0000001", "SM5ABC"});
+  EXPECT_EQ(contacts_on(server), "1:SM5ABC");
+}
+
+// A primary with a synchronous standby, two positions with both in their conninfo: the primary
+// killed and the standby promoted, each position goes on without a restart (at most one save
+// fails, and Ctrl-Enter again saves it), and the new primary holds every contact whose save
+// closed the form.
+TEST_F(SharedLogServerLost, ThePositionsGoOnOnThePromotedStandby) {
+  std::unique_ptr<PgCluster> standby = primary->standby();
+  ASSERT_NO_FATAL_FAILURE(make_shared_log(primary->fresh_database()));
+  const std::string dbname = server.substr(server.rfind('=') + 1);
+  start_positions(2, "host=127.0.0.1,127.0.0.1 port=" + std::to_string(primary->port()) + "," +
+                         std::to_string(standby->port()) + " user=talvex dbname=" + dbname +
+                         " target_session_attrs=read-write connect_timeout=2");
+  int failures[2] = {0, 0};
+  std::vector<std::string> saved;
+  for (size_t position = 0; position < 2; ++position) {
+    at(position);
+    ASSERT_NO_FATAL_FAILURE(open_table(0));  // both forms open on the empty log
+  }
+  for (int n = 0; n < 4; ++n) {
+    if (n == 2) {
+      primary->crash();
+      standby->promote();
+    }
+    for (size_t position = 0; position < 2; ++position) {
+      at(position);
+      const std::string callsign = "26FO" + std::to_string(position) + std::to_string(n);
+      if (n > 0) keys({"IC"});
+      ASSERT_NO_FATAL_FAILURE(type_contact(callsign));
+      if (!save_through(failures[position])) FAIL() << "position " << position << " did not go on";
+      saved.push_back(callsign);
+    }
+  }
+  std::sort(saved.begin(), saved.end());
+  std::string want;
+  for (const std::string& callsign : saved) want += (want.empty() ? "" : " ") + callsign;
+  EXPECT_EQ(PgCluster::value(standby->conninfo(dbname),
+                             "SELECT string_agg(\"CALLSIGN\", ' ' ORDER BY \"CALLSIGN\") FROM \"LOGBOOK\""),
+            want);
+  EXPECT_EQ(PgCluster::value(standby->conninfo(dbname), "SELECT count(DISTINCT \"QSO_ID\") FROM \"LOGBOOK\""), "8");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -69,6 +70,7 @@ class ProgramInTmux : public ::testing::Test {
  protected:
   TempStation station;
   std::unique_ptr<TmuxSession> tmux;
+  std::string told;  // the last save's renumbering message (save_outcome)
 
   std::unique_ptr<TmuxSession> start() {
     return std::make_unique<TmuxSession>(std::vector<std::string>{TALVEX_BINARY}, station.root());
@@ -82,8 +84,8 @@ class ProgramInTmux : public ::testing::Test {
     ASSERT_TRUE(tmux->wait_gone(shown, kTmuxTimeout)) << shown << "\n" << tmux->screen();
   }
   // Waits until one screen line holds every one of parts (a table row with its columns).
-  void expect_row(const std::vector<std::string>& parts) {
-    auto deadline = std::chrono::steady_clock::now() + kTmuxTimeout;
+  void expect_row(const std::vector<std::string>& parts, std::chrono::milliseconds timeout = kTmuxTimeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
       std::string screen = tmux->screen();
       std::istringstream lines(screen);
@@ -97,10 +99,21 @@ class ProgramInTmux : public ::testing::Test {
     }
   }
   // In the entry form of a new contact, which opens on the callsign: the callsign, then on
-  // through the fields to the frequency and Ctrl-Enter (Ctrl-J works in every terminal).
+  // through the fields to the frequency and Ctrl-Enter (Ctrl-J works in every terminal), and the
+  // form closed by the save (save_outcome).
   // while_told: run while the worked-before message waits for its key.
   void log_contact(const std::string& callsign, bool worked_before = false,
                    const std::function<void()>& while_told = {}) {
+    ASSERT_NO_FATAL_FAILURE(type_contact(callsign, worked_before, while_told));
+    keys({"C-j"});
+    std::string failed;
+    ASSERT_NO_FATAL_FAILURE(failed = save_outcome());
+    ASSERT_EQ(failed, "") << tmux->screen();
+  }
+  // log_contact up to the Ctrl-Enter: the new contact's fields typed, the form waiting on the
+  // frequency.
+  void type_contact(const std::string& callsign, bool worked_before = false,
+                    const std::function<void()>& while_told = {}) {
     expect("RECORD WILL BE ADDED!");
     text(callsign);
     keys({"Tab"});
@@ -112,18 +125,37 @@ class ProgramInTmux : public ::testing::Test {
     }
     for (int i = 0; i < 9; ++i) keys({"Tab"});  // operator .. own callsign, onto the frequency
     text("27.555");
-    keys({"C-j"});
-    // A callsign logged before in the same minute of the clock asks whether to save it again.
+  }
+  // After the entry form's Ctrl-Enter: waits until the form has closed (""), or until the stop
+  // dialog shows a failed write ("Feil: SERVER NOT REACHABLE. Ved oppretting til LOGBOOK"), which
+  // is left up. On the way it answers the question of a callsign logged before in the same
+  // minute of the clock (Enter: save it again) and the message of a new contact saved under
+  // another QSO number than the form showed (a key ends it at once), whose text it keeps in
+  // told ("SAVED AS QSO NUMBER 6"; "" when there was none).
+  std::string save_outcome() {
+    told.clear();
     auto deadline = std::chrono::steady_clock::now() + kTmuxTimeout;
     for (std::string screen; (screen = tmux->screen()).find("<UPDLOG>") != std::string::npos;) {
+      if (size_t at = screen.find("Feil: "); at != std::string::npos) {
+        std::string line = screen.substr(at, screen.find('\n', at) - at);
+        return line.substr(0, std::min(line.find("  "), line.find("\u2551")));  // up to the frame
+      }
       if (screen.find("worked this minute") != std::string::npos) {
         keys({"Enter"});
         expect_gone("worked this minute");
         continue;
       }
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << screen;
+      if (size_t at = screen.find("INFO: SAVED AS QSO NUMBER"); at != std::string::npos) {
+        told = screen.substr(at + 6, screen.find_first_of(" \n", at + 26) - at - 6);
+        keys({"Enter"});
+        expect_gone("INFO: SAVED AS QSO NUMBER");
+        continue;
+      }
+      EXPECT_LT(std::chrono::steady_clock::now(), deadline) << screen;
+      if (std::chrono::steady_clock::now() >= deadline) return "the form did not close";
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return "";
   }
   // From the main menu into a logbook table: item 0 by QSO Id, 1 by Callsign, 2 by Operator.
   void open_table(int item) {

@@ -1,6 +1,7 @@
 // A position's saves across a server that goes away: a primary with a synchronous standby killed
-// and the standby promoted, the position following through its host list; and a lone server
-// killed while a save waits in it, then started again.
+// and the standby promoted, the position following through its host list; a lone server
+// killed while a save waits in it, then started again; and one killed and started again between
+// two operations.
 #include <libpq-fe.h>
 
 #include <atomic>
@@ -123,6 +124,27 @@ TEST(Failover, TheServerKilledDuringASave) {
   server->restart();
   EXPECT_EQ(saved_on(conninfo), std::vector<int32_t>{1}) << "nothing of the save half-written";
   EXPECT_EQ(position.save(2), 0) << position.files.LOG.error_text();
+  EXPECT_EQ(saved_on(conninfo), (std::vector<int32_t>{1, 2}));
+}
+
+// The server killed and started again while the position does nothing: its next operation, a
+// read or a save, finds the closed connection before it sends and goes to the server that is back.
+TEST(Failover, AServerStartedAgainIsUsedAtTheNextOperation) {
+  std::unique_ptr<PgCluster> server = PgCluster::own({.synchronous_commit = true});
+  if (!server) GTEST_SKIP() << PgCluster::why();
+  std::string conninfo = server->fresh_database();
+  Position position(conninfo, true);
+  ASSERT_EQ(position.save(1), 0) << position.files.LOG.error_text();
+  for (int round = 0; round < 2; ++round) {
+    server->crash();
+    server->restart();
+    if (round == 0) {
+      position.files.LOG.read(1);
+      EXPECT_EQ(position.files.LOG.error_code(), 0) << position.files.LOG.error_text();
+    } else {
+      EXPECT_EQ(position.save(2), 0) << position.files.LOG.error_text();
+    }
+  }
   EXPECT_EQ(saved_on(conninfo), (std::vector<int32_t>{1, 2}));
 }
 
