@@ -16,17 +16,10 @@
 #include "tests/support/command.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/program_in_tmux.h"
+#include "tests/support/shared_log_station.h"
 
 namespace talvex::testing {
 namespace {
-
-// Runs talvex in the station directory with args, TALVEX_SERVER unset and no password file.
-CommandResult talvex_at(const TempStation& station, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"env", "-u", "TALVEX_SERVER", "-C", station.root().string(),
-                                   "PGPASSFILE=/nonexistent", TALVEX_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_command(argv);
-}
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,28 +34,11 @@ std::string records_of(const std::string& adi) {
   return at == std::string::npos ? adi : adi.substr(at);
 }
 
-// "host/database" as the program names the test's database.
-std::string place_of(const std::string& conninfo) { return "127.0.0.1/" + conninfo.substr(conninfo.rfind('=') + 1); }
-
 // The tables of a database outside the system's schemas.
 std::string tables_in(const std::string& conninfo) {
   return PgCluster::value(conninfo,
                           "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                           "WHERE c.relkind = 'r' AND n.nspname NOT IN ('pg_catalog', 'information_schema')");
-}
-
-void add_contact(data::DataFiles& f, int32_t id, const char* call) {
-  f.LOG.clear();
-  f.LOG.QSO_ID = id;
-  f.LOG.CALLSIGN = call;
-  f.LOG.MYCALL = "LA9XYZ";
-  f.LOG.DATE = 739000 + id;
-  f.LOG.START_TIME = 1200 * 100;
-  f.LOG.FREQUENCY = 27555;
-  f.LOG.MODE = "FM";
-  f.LOG.COU_ID = 1;
-  f.LOG.add();
-  ASSERT_EQ(f.LOG.error_code(), 0) << f.LOG.error_text();
 }
 
 TEST(SharedLogCommands, InitPushAndExportAtAnotherStationGiveTheStationsLog) {
