@@ -5,7 +5,10 @@ namespace talvex::data {
 bool read_or_clear(files::RecordFile& file, const files::Key& key) {
   file.read(key);
   if (file.error_code() == files::NO_ERROR) return true;
+  const int code = file.error_code();
+  const std::string text = file.error_text();
   file.clear();
+  if (files::read_failed(code)) file.session().set_error(code, text);
   return false;
 }
 

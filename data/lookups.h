@@ -11,6 +11,7 @@
 namespace talvex::data {
 
 // The first record whose key fields equal the buffer's; the buffer cleared when there is none.
+// A read that failed (not_found false: the server gone, say) clears it too and leaves its error.
 bool read_or_clear(files::RecordFile& file, const files::Key& key);
 
 bool read_country(Program& p, int16_t id);             // COU:ID_KY

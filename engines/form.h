@@ -51,10 +51,11 @@ class FormField {
   FormField& range(int64_t lo, int64_t hi, std::string why = {});
   // Refused with a beep when the value (trailing blanks removed) is none of these.
   FormField& one_of(std::vector<std::string> values);
-  // When found() is false, table is called as a lookup (ACTION 4, the form's own ACTION kept
-  // aside); a record chosen there is taken over by take() and the field shown again, otherwise
-  // the cursor goes back to the field.
-  FormField& lookup(std::function<bool()> found, Procedure table, std::function<void()> take);
+  // When found() (a read of looked_in) is false, table is called as a lookup (ACTION 4, the
+  // form's own ACTION kept aside); a record chosen there is taken over by take() and the field
+  // shown again, otherwise the cursor goes back to the field.
+  FormField& lookup(std::function<bool()> found, const files::RecordFile& looked_in, Procedure table,
+                    std::function<void()> take);
   // Any check of the form's own, run after the ones above.
   FormField& check(Check c);
   // Completion code run once every check has let the value pass.
@@ -171,8 +172,10 @@ class FormRun {
   void show_all() { layout_.show_all(); }
   void message(std::string_view text);  // MEM.MESSAGE
   // Calls table as a lookup: ACTION 4, the form's ACTION kept aside and restored. True when a
-  // record was chosen (it is in the table's record buffer).
-  bool lookup(const Procedure& table);
+  // record was chosen (it is in the table's record buffer). When the read of looked_in that
+  // found nothing failed instead (the shared log's server gone), the stop dialog says so and
+  // no table is called: false, and the field is edited again.
+  bool lookup(const Procedure& table, const files::RecordFile& looked_in);
   // The write of the last field by ACTION: add, put over the current record, or remove it.
   bool write_by_action();
 

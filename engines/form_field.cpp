@@ -125,11 +125,12 @@ FormField& FormField::one_of(std::vector<std::string> values) {
   });
 }
 
-FormField& FormField::lookup(std::function<bool()> found, Procedure table, std::function<void()> take) {
-  return check([found = std::move(found), table = std::move(table), take = std::move(take)](FormRun& run) {
+FormField& FormField::lookup(std::function<bool()> found, const files::RecordFile& looked_in, Procedure table,
+                             std::function<void()> take) {
+  return check([found = std::move(found), &looked_in, table = std::move(table), take = std::move(take)](FormRun& run) {
     if (found()) return true;
     int field = run.field();
-    if (!run.lookup(table)) {
+    if (!run.lookup(table, looked_in)) {
       run.next(field);
       return false;
     }

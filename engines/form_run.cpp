@@ -1,6 +1,7 @@
 // What completion code and hooks can do with the running form.
 #include "engines/form.h"
 
+#include "engines/failure.h"
 #include "runtime/files/error.h"
 #include "runtime/text/strings.h"
 
@@ -13,7 +14,11 @@ void FormRun::refuse() {
 
 void FormRun::message(std::string_view text) { p.MEM.MESSAGE = text; }
 
-bool FormRun::lookup(const Procedure& table) {
+bool FormRun::lookup(const Procedure& table, const files::RecordFile& looked_in) {
+  if (files::read_failed(looked_in.error_code())) {
+    p.con.stop_dialog(failure_text(looked_in.error_text(), "Ved lesing fra " + looked_in.definition().name));
+    return false;
+  }
   data::KeptAction kept(p, data::SELECT);
   table(p);
   return p.ACTION == data::DONE;

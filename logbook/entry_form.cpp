@@ -160,7 +160,7 @@ void country_completed(FormRun& run, bool cleared, const files::Key& key, const 
   if (!run.changed()) return;
   if (cleared) {
     p.COU.clear();
-  } else if (!read(p.COU, key) && !run.lookup(table)) {
+  } else if (!read(p.COU, key) && !run.lookup(table, p.COU)) {
     run.next(run.field());
     return;
   }
@@ -173,7 +173,7 @@ void country_completed(FormRun& run, bool cleared, const files::Key& key, const 
 // the suffix on the screen is the one of the channel taken.
 bool frequency_of_channel(FormRun& run) {
   data::Program& p = run.p;
-  if (!read(p.FRQ, p.FRQ.CHANNEL_KY) && !run.lookup(TBLFRQ2)) {
+  if (!read(p.FRQ, p.FRQ.CHANNEL_KY) && !run.lookup(TBLFRQ2, p.FRQ)) {
     run.next(run.field());
     return false;
   }
@@ -322,13 +322,13 @@ engines::Form entry_form(data::Program& p) {
                     p.IOT.ID = p.LOG.IOT_ID;
                     return read(p.IOT, p.IOT.ID_KY);
                   },
-                  TBLIOT2, [&p] { p.LOG.IOT_ID = p.IOT.ID; }),
+                  p.IOT, TBLIOT2, [&p] { p.LOG.IOT_ID = p.IOT.ID; }),
       engines::capitals_field(15, 15, p.LOG.MYCALL, 13).number(updlog::MYCALL).label(15, 4, "Mycall...:").help("LOGMYCAL")
           .lookup([&p] {
                     p.MYC.CALLSIGN = p.LOG.MYCALL;
                     return read(p.MYC, p.MYC.CALLSIGN_KY);
                   },
-                  TBLMYC, [&p] { p.LOG.MYCALL = p.MYC.CALLSIGN; })
+                  p.MYC, TBLMYC, [&p] { p.LOG.MYCALL = p.MYC.CALLSIGN; })
           .then([&p](FormRun&) { p.MEM.LAST_MYCALL = p.LOG.MYCALL; }),
       engines::frequency_field(15, 36, p.LOG.FREQUENCY, kFrequency).number(updlog::FREQUENCY).label(15, 30, "Freq:")
           .help("LOGFREQU")
@@ -355,7 +355,7 @@ engines::Form entry_form(data::Program& p) {
       string_field(17, 68, p.LOG.CONDS, 10).number(updlog::CONDS).label(17, 61, "Conds:").help("LOGCONDS"),
       number_field(18, 15, p.LOG.EQU_ID, kEquipment).number(updlog::EQUIPMENT).label(18, 4, "Equipment:")
           .help("LOGEQUID")
-          .lookup([&p] { return data::read_equipment(p, p.LOG.EQU_ID); }, TBLEQU,
+          .lookup([&p] { return data::read_equipment(p, p.LOG.EQU_ID); }, p.EQU, TBLEQU,
                   [&p] { p.LOG.EQU_ID = p.EQU.ID; }),
       choice_field(19, 15, p.LOG.QSL, {"Yes", "No"}, {19, 23}).number(updlog::QSL).label(19, 4, "Ack-QSL?.:")
           .help("LOGQSL").then(qsl_completed),

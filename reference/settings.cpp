@@ -93,7 +93,7 @@ std::vector<engines::FormField> default_fields(data::Program& p) {
       number_field(14, 26, s.DEF_EQUIPMENT, kEquipment).number(updsys::DEF_EQUIPMENT)
           .label(14, 5, left_label("Default Equipment"))
           .help("SYSDEFEQ")
-          .lookup([&p] { return p.SYS.DEF_EQUIPMENT == 0 || read_default_equipment(p); }, TBLEQU,
+          .lookup([&p] { return p.SYS.DEF_EQUIPMENT == 0 || read_default_equipment(p); }, p.EQU, TBLEQU,
                   [&p] { p.SYS.DEF_EQUIPMENT = p.EQU.ID; }),
       string_field(15, 26, s.QSL_INFO1, 25).number(updsys::QSL_INFO1)
           .label(15, 5, left_label("Ext. QSL Info 1 & 2")).help("SYSQSLI1"),

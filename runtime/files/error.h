@@ -45,6 +45,11 @@ enum ErrorCode : int {
 // The text of a code; "" for 0.
 std::string_view error_text_of(int code);
 
+// Whether a read's code says it failed, not only that there was no such record (33, 35).
+inline bool read_failed(int code) {
+  return code != NO_ERROR && code != RECORD_NOT_FOUND && code != RECORD_NOT_AVAILABLE;
+}
+
 // What the files of one program share: the directory DBDATA lies in and the last error.
 class Session {
  public:

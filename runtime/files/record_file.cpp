@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "runtime/files/changes.h"
 #include "runtime/files/codec.h"
 #include "runtime/files/key_order.h"
 #include "runtime/files/store.h"
@@ -523,6 +524,11 @@ int64_t RecordFile::checked_version() const {
 
 void RecordFile::check_against(int64_t version) {
   if (impl_->is_open() && impl_->current != 0 && version != 0) impl_->store->set_version(impl_->current, version);
+}
+
+uint64_t RecordFile::changes() const {
+  const Changes* heard = session_.changes();
+  return changes_ + (heard ? heard->generation(def_.name) : 0);
 }
 
 int32_t RecordFile::count() {

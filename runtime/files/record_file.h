@@ -164,9 +164,10 @@ class RecordFile {
   // record anew (KeptRecord), so that a change another position made before is still refused.
   int64_t checked_version() const;
   void check_against(int64_t version);
-  // A count that moves with every write, rollback, pack, open and close of the file, so that
+  // A count that moves with every write, rollback, pack, open and close of the file, and on a
+  // shared file with every write another position was heard to make (Session::changes), so that
   // what was read from it can be kept until it moves.
-  uint64_t changes() const { return changes_; }
+  uint64_t changes() const;
   int32_t count();                // records in the file
   int32_t count(const Key& key);  // entries of the key (every record has one in each key)
   // Whether storing the buffer (as a new record, or over the current one) would repeat an entry

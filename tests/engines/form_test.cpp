@@ -315,9 +315,10 @@ TEST_F(UpdateForm, LookupCallsTheTableWithActionFourAndTakesTheChoice) {
     bool chosen;
     int calls;
     const char* stored;  // "" = still editing the field, then abandoned
+    bool read_fails = false;  // the read failed (a server gone): said, and no table called
   };
   for (const Case& c : {Case{"found", "EU", false, 0, "EU"}, Case{"chosen", "XX", true, 1, "AS"},
-                        Case{"nothing chosen", "XX", false, 1, ""}}) {
+                        Case{"nothing chosen", "XX", false, 1, ""}, Case{"read failed", "XX", false, 0, "", true}}) {
     SCOPED_TRACE(c.name);
     prepare_add(5);
     p.COU.COUNTRY = "Norway";
@@ -325,7 +326,11 @@ TEST_F(UpdateForm, LookupCallsTheTableWithActionFourAndTakesTheChoice) {
     int calls = 0;
     std::string choice;
     f.fields[3] = string_field(12, 20, p.COU.CONTINENT, 10).lookup(
-        [&] { return text::clip(p.COU.CONTINENT) == "EU"; },
+        [&] {
+          if (c.read_fails) p.FILES.set_error(files::SERVER_NOT_REACHABLE);
+          return text::clip(p.COU.CONTINENT) == "EU";
+        },
+        p.COU,
         [&](Program& q) {
           ++calls;
           EXPECT_EQ(q.ACTION, 4);
@@ -333,6 +338,7 @@ TEST_F(UpdateForm, LookupCallsTheTableWithActionFourAndTakesTheChoice) {
         },
         [&] { p.COU.CONTINENT = choice; });
     script.keys({kEnter, kEnter, kEnter}).type(c.typed).key(kEnter);
+    if (c.read_fails) script.expect_text(10, 3, "Feil: SERVER NOT REACHABLE. Ved lesing fra COUNTRY").key(kEnter);
     if (!*c.stored) script.expect_cursor(form_row(12), kFormFieldCol).key(kCtrlEsc);
     run(f);
     EXPECT_EQ(calls, c.calls);

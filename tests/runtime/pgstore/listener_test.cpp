@@ -75,7 +75,9 @@ class Listening : public ::testing::Test {
   std::string conninfo;
 };
 
-// An insert, an update and a delete at B each reach A's descriptor and name the file.
+// An insert, an update and a delete at B each reach A's descriptor and name the file, and move
+// A's count of the file's changes, which what A keeps of the file (the country names of a table)
+// is kept by.
 TEST_F(Listening, EveryWriteElsewhereIsHeard) {
   add_qso(b, 1);
   const std::pair<const char*, std::function<void()>> writes[] = {
@@ -93,11 +95,12 @@ TEST_F(Listening, EveryWriteElsewhereIsHeard) {
   heard("LOGBOOK");
   for (const auto& [what, write] : writes) {
     SCOPED_TRACE(what);
-    uint64_t before = changes().generation("LOGBOOK");
+    uint64_t before = changes().generation("LOGBOOK"), kept_by = a.LOG.changes();
     write();
     ASSERT_EQ(b.LOG.error_code(), 0) << b.LOG.error_text();
     EXPECT_EQ(heard("LOGBOOK"), Names{"LOGBOOK"});
     EXPECT_EQ(changes().generation("LOGBOOK"), before + 1);
+    EXPECT_NE(a.LOG.changes(), kept_by);
     EXPECT_EQ(changes().generation("COUNTRY"), 0u);
   }
 }
