@@ -73,7 +73,7 @@ void PgCursor::start(int order, Seek kind, Params params, int first) {
   params_ = std::move(params);
 }
 
-bool PgCursor::fetch(const std::string& name, const std::string& sql, const Params& params) {
+bool PgCursor::fetch(const std::string& name, const std::function<std::string()>& sql, const Params& params) {
   page_ = store_.run(name, sql, params);
   row_ = 0;
   return page_ != nullptr;
@@ -88,7 +88,7 @@ Found PgCursor::step() {
     limit_ = first_;
     std::string name = "seek_" + slot + "_" + std::to_string(static_cast<int>(kind_)) +
                        (stepped_ ? "_w" + std::to_string(limit_) : "");
-    if (!fetch(name, store_.seek_sql(order_, kind_, limit_), params_)) return Found::FAILED;
+    if (!fetch(name, [this] { return store_.seek_sql(order_, kind_, limit_); }, params_)) return Found::FAILED;
   } else if (++row_ >= PQntuples(page_.get())) {
     if (!stepped_ || PQntuples(page_.get()) < limit_) return Found::NONE;
     limit_ = WALK_PAGE;
@@ -96,7 +96,7 @@ Found PgCursor::step() {
     Params next;
     if (order_ == files::RECORD_ORDER) next.integer(integer_at(page_.get(), last, 0), Type::INT8);
     else next.bytes(std::string(bytes_at(page_.get(), last, key_col)));
-    if (!fetch("next_" + slot + (forward_ ? "_f" : "_b"), store_.continue_sql(order_, forward_), next))
+    if (!fetch("next_" + slot + (forward_ ? "_f" : "_b"), [this] { return store_.continue_sql(order_, forward_); }, next))
       return Found::FAILED;
   }
   return row_ < PQntuples(page_.get()) ? Found::ROW : Found::NONE;
@@ -180,6 +180,10 @@ void PgStore::note_failure() {
 }
 
 Result PgStore::run(const std::string& name, const std::string& sql, const Params& params) {
+  return run(name, [&sql] { return sql; }, params);
+}
+
+Result PgStore::run(const std::string& name, const std::function<std::string()>& sql, const Params& params) {
   Result r = conn_.run(name, sql, params);
   if (!r) note_failure();
   return r;

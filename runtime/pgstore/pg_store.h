@@ -17,6 +17,7 @@
 // one removed it. Pack and rebuild, which rewrite the whole table, run only while no other
 // position is connected to the database (OTHERS_CONNECTED).
 #pragma once
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -52,7 +53,7 @@ class PgCursor final : public files::Cursor, public files::Row {
   files::Value value(int field) const override;
 
  private:
-  bool fetch(const std::string& name, const std::string& sql, const Params& params);
+  bool fetch(const std::string& name, const std::function<std::string()>& sql, const Params& params);
 
   PgStore& store_;
   bool stepped_;
@@ -128,6 +129,7 @@ class PgStore final : public files::Store {
   friend class PgCursor;
   // A statement of this file; a failure inside a batch loses the batch (the server has ended it).
   Result run(const std::string& name, const std::string& sql, const Params& params);
+  Result run(const std::string& name, const std::function<std::string()>& sql, const Params& params);
   void note_failure();
   bool gone_or_changed(int64_t recno, int64_t loaded, bool there);
   Result about_table(const std::string& name, const std::string& sql);
