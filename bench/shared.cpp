@@ -47,6 +47,7 @@ using Clock = std::chrono::steady_clock;
 using logbook::LogOrder;
 
 constexpr int kRows = 11;
+constexpr int kCountries = 300;  // the contacts' countries are 1 to 300 (contacts.h)
 
 int setting(const char* name, int fallback) {
   const char* v = std::getenv(name);
@@ -54,7 +55,7 @@ int setting(const char* name, int fallback) {
 }
 int keys() { return setting("TALVEX_BENCH_KEYS", 1000); }
 
-void fill_reference(data::DataFiles& f) { bench::add_countries(f.COU, 300, "Country", true); }
+void fill_reference(data::DataFiles& f) { bench::add_countries(f.COU, kCountries, "Country", true); }
 
 // --- Loading the server's logbook.
 
@@ -283,6 +284,10 @@ struct Table : bench::PageDriver {
       : PageDriver(
             root, [order](data::Program& p) { return logbook::logbook_table(p, order); }, nullptr,
             [&conninfo](data::Program& p) { pgstore::use_server(p.FILES, conninfo); }) {
+    // Every country's name read once, as a table in use has them (its rows keep the names while
+    // the country file does not change): the keystrokes timed read the logbook alone, as the
+    // floor does.
+    for (int16_t id = 1; id <= kCountries; ++id) p.LOG.COU_ID = id, t.row();
     page->first();
   }
 };

@@ -118,6 +118,7 @@ bool Page::fill_previous() {
 void Page::first() {
   buffer_.free();
   position_end(files::LOW_VALUES);
+  file_.expect_reads(t_.list.rows);
   for (int i = 0; i < t_.list.rows && fill_next(); ++i) {}
   bar_ = 1;
   show();
@@ -127,6 +128,7 @@ void Page::last() {
   int32_t keep = bar_;
   buffer_.free();
   position_end(files::HIGH_VALUES);
+  file_.expect_reads(t_.list.rows);
   for (int i = 0; i < t_.list.rows && fill_previous(); ++i) {}
   bar_ = keep;
   show();
@@ -165,6 +167,7 @@ void Page::same() {
   if (count() == 0) return first();
   PageEntry head = *buffer_.get(1);
   position_at(head);
+  file_.expect_reads(t_.list.rows);
   buffer_.free();
   next_page();
 }
@@ -179,23 +182,22 @@ void Page::refresh() {
   if (!now || now->recno != wanted) bar_ = std::clamp(keep, 1, std::max(1, count()));
 }
 
-bool Page::set_next() {
-  if (count() == 0) return false;
-  position_at(*buffer_.get(count()));
-  file_.skip(1);
-  return true;
-}
+bool Page::set_next() { return set_beyond(true, t_.list.rows); }
+bool Page::set_previous() { return set_beyond(false, t_.list.rows); }
 
-bool Page::set_previous() {
+// The position on the last row shown (forward) or the first, and past it, for the reads that
+// follow in that direction.
+bool Page::set_beyond(bool forward, int reads) {
   if (count() == 0) return false;
-  position_at(*buffer_.get(1));
-  file_.skip(-1);
+  position_at(*buffer_.get(forward ? count() : 1));
+  file_.expect_reads(1 + reads);
+  file_.skip(forward ? 1 : -1);
   return true;
 }
 
 bool Page::step(bool forward) {
   bool full = count() == t_.list.rows;
-  bool added = forward ? set_next() && fill_next() : set_previous() && fill_previous();
+  bool added = set_beyond(forward, 1) && (forward ? fill_next() : fill_previous());
   if (!added) return false;
   if (!full) {
     show();
@@ -221,6 +223,7 @@ void Page::search(std::string_view text) {
   restore_range();
   put_search(t_.components[range_ ? 1 : 0], text, t_.search.picture ? t_.search.picture->decimals : 0);
   file_.set_position_from_buffer(t_.key);
+  file_.expect_reads(t_.list.rows);
   file_.next();
   if (file_.error_code() != 0 || !in_range()) {
     position_end(files::HIGH_VALUES);

@@ -64,7 +64,8 @@ class Page {
   void same();
   void next_page();
   void previous_page();
-  // Positions after the last entry / before the first one; false on an empty page.
+  // Positions after the last entry / before the first one, for a page read from there
+  // (next_page / previous_page); false on an empty page.
   bool set_next();
   bool set_previous();
   // One record more at the end (forward) or the start, the other end dropping off a full
@@ -81,6 +82,7 @@ class Page {
   void refresh();
 
  private:
+  bool set_beyond(bool forward, int reads);
   bool fill_next();
   bool fill_previous();
   bool in_range();

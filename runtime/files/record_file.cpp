@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/files/changes.h"
 #include "runtime/files/codec.h"
@@ -75,6 +76,7 @@ struct RecordFile::Impl {
   Walk walk;
   int64_t current = 0;
   std::vector<bool> walk_fields;  // what next and previous fill (read_fields); empty: everything
+  int expected = 0;               // the reads the next walk is to make (expect_reads); 0: not known
 };
 
 RecordFile::RecordFile(Session& session, std::string name)
@@ -220,6 +222,7 @@ bool RecordFile::start_walk(Seek kind, bool forward, std::optional<Seek> then) {
   const Position& pos = impl_->pos;
   Walk& walk = impl_->walk;
   walk.bound = pos.values;
+  impl_->store->expect_walk(std::exchange(impl_->expected, 0));
   walk.cursor = impl_->store->seek(pos.order, kind, true, walk.bound, pos.recno);
   if (!walk.cursor) return false;
   walk.forward = forward;
@@ -466,10 +469,14 @@ void RecordFile::skip(int count) {
   session_.clear_error();
 }
 
-// Whether a read in that direction would fail; the position stays where it is.
+void RecordFile::expect_reads(int count) { impl_->expected = count; }
+
+// Whether a read in that direction would fail; the position stays where it is. A walk that goes
+// that way with its next row read already answers without a seek.
 bool RecordFile::at_edge(bool forward) {
   if (!ready()) return true;
-  Found found = probe(forward);
+  const Walk& walk = impl_->walk;
+  Found found = walk.cursor && walk.forward == forward && walk.cursor->row_ahead() ? Found::ROW : probe(forward);
   if (found != Found::FAILED) session_.clear_error();
   return found != Found::ROW;
 }

@@ -146,6 +146,10 @@ class RecordFile {
   void read_fields(std::initializer_list<Slot> members);
   // Moves the position by count records (backwards when negative) without reading.
   void skip(int count);
+  // The next read or skip from a position is to be followed by about count - 1 more in the same
+  // direction (the skip's records included): a store that fetches records a page at a time
+  // fetches that many at once. Only a hint; what the reads give is the same.
+  void expect_reads(int count);
   // Whether a next / previous read would fail now.
   bool at_end();
   bool at_start();

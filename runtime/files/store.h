@@ -42,6 +42,8 @@ class Cursor {
  public:
   virtual Found step() = 0;
   virtual const Row& row() const = 0;  // after step() gave ROW
+  // Whether the next step gives a row the cursor has read already, without asking the store.
+  virtual bool row_ahead() const { return false; }
   virtual void reset() = 0;
 
  protected:
@@ -87,6 +89,9 @@ class Store {
   // The fields the stepped cursors must give from now on (one per field, then the memo); empty:
   // every one. A store may give more.
   virtual void choose_walk_fields(std::vector<bool> chosen) = 0;
+  // How many rows the stepped cursor of the next seek is to give, as its caller expects (0: not
+  // known): a store that fetches rows a page at a time fetches that many first.
+  virtual void expect_walk(int) {}
   // The row was read into the record buffer: a store that others write too (the server's)
   // checks a later update or removal of its record against the row as it was then.
   virtual void loaded(const Row&) {}

@@ -214,10 +214,14 @@ void Connection::fail(const PGresult* result) {
 }
 
 Result Connection::run(const std::string& name, const std::string& sql, const Params& params) {
+  return run(name, [&sql] { return sql; }, params);
+}
+
+Result Connection::run(const std::string& name, const std::function<std::string()>& sql, const Params& params) {
   if (!usable()) return nullptr;
   if (!prepared_.count(name)) {
     ++requests;
-    Result r(PQprepare(conn_, name.c_str(), sql.c_str(), params.size(),
+    Result r(PQprepare(conn_, name.c_str(), sql().c_str(), params.size(),
                        reinterpret_cast<const Oid*>(params.types().data())));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) return fail(r.get()), nullptr;
     prepared_.insert(name);

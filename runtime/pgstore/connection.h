@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -62,6 +63,9 @@ class Connection {
   // Runs a statement prepared under name (from sql on first use, with the parameters' types).
   // nullptr on failure, the session's error set.
   Result run(const std::string& name, const std::string& sql, const Params& params);
+  // The same, the statement's text made only when it is to be prepared (a walk's seeks, run at
+  // every keystroke, name many columns).
+  Result run(const std::string& name, const std::function<std::string()>& sql, const Params& params);
   // Runs SQL without parameters (schema work, BEGIN, COMMIT); false on failure, error set.
   bool exec(const std::string& sql);
   // Sets the session's error from a failed result (or the connection's state when none).

@@ -1,6 +1,8 @@
 #include "runtime/pgstore/pg_store.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "runtime/files/schema.h"
 #include "runtime/pgstore/listener.h"
@@ -62,15 +64,16 @@ files::Value value_at(const files::FieldDef& f, const PGresult* r, int row, int 
 
 // --- The cursor.
 
-void PgCursor::start(int order, Seek kind, Params params) {
+void PgCursor::start(int order, Seek kind, Params params, int first) {
   reset();
   order_ = order;
   kind_ = kind;
+  first_ = stepped_ ? first : 1;
   forward_ = forward_seek(kind);
   params_ = std::move(params);
 }
 
-bool PgCursor::fetch(const std::string& name, const std::string& sql, const Params& params) {
+bool PgCursor::fetch(const std::string& name, const std::function<std::string()>& sql, const Params& params) {
   page_ = store_.run(name, sql, params);
   row_ = 0;
   return page_ != nullptr;
@@ -82,9 +85,10 @@ Found PgCursor::step() {
   std::string slot = std::to_string(order_ + 1);
   if (!started_) {
     started_ = true;
-    limit_ = WALK_START;
-    std::string name = "seek_" + slot + "_" + std::to_string(static_cast<int>(kind_)) + (stepped_ ? "_w" : "");
-    if (!fetch(name, store_.seek_sql(order_, kind_, stepped_), params_)) return Found::FAILED;
+    limit_ = first_;
+    std::string name = "seek_" + slot + "_" + std::to_string(static_cast<int>(kind_)) +
+                       (stepped_ ? "_w" + std::to_string(limit_) : "");
+    if (!fetch(name, [this] { return store_.seek_sql(order_, kind_, limit_); }, params_)) return Found::FAILED;
   } else if (++row_ >= PQntuples(page_.get())) {
     if (!stepped_ || PQntuples(page_.get()) < limit_) return Found::NONE;
     limit_ = WALK_PAGE;
@@ -92,7 +96,7 @@ Found PgCursor::step() {
     Params next;
     if (order_ == files::RECORD_ORDER) next.integer(integer_at(page_.get(), last, 0), Type::INT8);
     else next.bytes(std::string(bytes_at(page_.get(), last, key_col)));
-    if (!fetch("next_" + slot + (forward_ ? "_f" : "_b"), store_.continue_sql(order_, forward_), next))
+    if (!fetch("next_" + slot + (forward_ ? "_f" : "_b"), [this] { return store_.continue_sql(order_, forward_); }, next))
       return Found::FAILED;
   }
   return row_ < PQntuples(page_.get()) ? Found::ROW : Found::NONE;
@@ -176,6 +180,10 @@ void PgStore::note_failure() {
 }
 
 Result PgStore::run(const std::string& name, const std::string& sql, const Params& params) {
+  return run(name, [&sql] { return sql; }, params);
+}
+
+Result PgStore::run(const std::string& name, const std::function<std::string()>& sql, const Params& params) {
   Result r = conn_.run(name, sql, params);
   if (!r) note_failure();
   return r;
@@ -197,7 +205,7 @@ std::string PgStore::select_list(int order) const {
 
 // One seek on the order's sort key ($1; $2 the record number of ENTRY_*, the upper bound of
 // EQUAL). SAME_* compare whole entries, so they reach the values beyond as well.
-std::string PgStore::seek_sql(int order, Seek kind, bool stepped) const {
+std::string PgStore::seek_sql(int order, Seek kind, int limit) const {
   std::string k = sort_column(order), where;
   switch (kind) {
     case Seek::FIRST: case Seek::LAST: break;
@@ -210,8 +218,7 @@ std::string PgStore::seek_sql(int order, Seek kind, bool stepped) const {
     case Seek::EQUAL: where = k + " >= $1 AND " + k + " <= $2"; break;
   }
   return "SELECT " + select_list(order) + " FROM " + table() + (where.empty() ? "" : " WHERE " + where) +
-         " ORDER BY " + k + (forward_seek(kind) ? "" : " DESC") + " LIMIT " +
-         std::to_string(stepped ? WALK_START : 1);
+         " ORDER BY " + k + (forward_seek(kind) ? "" : " DESC") + " LIMIT " + std::to_string(limit);
 }
 
 std::string PgStore::continue_sql(int order, bool forward) const {
@@ -244,7 +251,8 @@ files::Cursor* PgStore::seek(int order, Seek kind, bool stepped, const std::vect
       }
     }
   }
-  cursor.start(order, kind, std::move(params));
+  int expected = std::exchange(expected_, 0);
+  cursor.start(order, kind, std::move(params), expected > 0 ? std::min(expected, WALK_PAGE) : WALK_START);
   return &cursor;
 }
 

@@ -17,6 +17,7 @@
 // one removed it. Pack and rebuild, which rewrite the whole table, run only while no other
 // position is connected to the database (OTHERS_CONNECTED).
 #pragma once
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -25,8 +26,9 @@
 
 namespace talvex::pgstore {
 
-// Rows a walk fetches at once; a one-row seek fetches one. Its first fetch is smaller: a
-// table's page (11 rows) starts a walk at every keystroke and reads no further.
+// Rows a walk fetches at once; a one-row seek fetches one. Its first fetch is what the caller
+// expects to read (expect_walk, at most WALK_PAGE), else WALK_START: a table's keystroke starts
+// a walk and reads its page (11 rows), or one row for a step, and no further.
 constexpr int WALK_START = 16;
 constexpr int WALK_PAGE = 32;
 
@@ -36,10 +38,12 @@ class PgStore;
 class PgCursor final : public files::Cursor, public files::Row {
  public:
   PgCursor(PgStore& store, bool stepped) : store_(store), stepped_(stepped) {}
-  void start(int order, files::Seek kind, Params params);
+  // first: the rows of the first fetch of a walk.
+  void start(int order, files::Seek kind, Params params, int first = WALK_START);
 
   files::Found step() override;
   const files::Row& row() const override { return *this; }
+  bool row_ahead() const override { return started_ && row_ + 1 < PQntuples(page_.get()); }
   void reset() override;
 
   int64_t recno() const override { return integer_at(page_.get(), row_, 0); }
@@ -49,7 +53,7 @@ class PgCursor final : public files::Cursor, public files::Row {
   files::Value value(int field) const override;
 
  private:
-  bool fetch(const std::string& name, const std::string& sql, const Params& params);
+  bool fetch(const std::string& name, const std::function<std::string()>& sql, const Params& params);
 
   PgStore& store_;
   bool stepped_;
@@ -59,7 +63,8 @@ class PgCursor final : public files::Cursor, public files::Row {
   Params params_;
   Result page_;
   int row_ = -1;
-  int limit_ = 0;  // of the last fetch
+  int first_ = WALK_START;  // rows of the first fetch
+  int limit_ = 0;           // of the last fetch
   bool started_ = false;
 };
 
@@ -109,6 +114,7 @@ class PgStore final : public files::Store {
   files::Found duplicate(int key, const std::vector<files::Value>& values, int64_t recno) override;
   bool entries_ordered() const override { return true; }
   void choose_walk_fields(std::vector<bool>) override {}  // a walk reads whole rows
+  void expect_walk(int rows) override { expected_ = rows; }
   void loaded(const files::Row& row) override;
   int64_t version_of(int64_t recno) const override { return versions_.of(recno); }
   void set_version(int64_t recno, int64_t version) override { versions_.put_back(recno, version); }
@@ -123,6 +129,7 @@ class PgStore final : public files::Store {
   friend class PgCursor;
   // A statement of this file; a failure inside a batch loses the batch (the server has ended it).
   Result run(const std::string& name, const std::string& sql, const Params& params);
+  Result run(const std::string& name, const std::function<std::string()>& sql, const Params& params);
   void note_failure();
   bool gone_or_changed(int64_t recno, int64_t loaded, bool there);
   Result about_table(const std::string& name, const std::string& sql);
@@ -143,7 +150,7 @@ class PgStore final : public files::Store {
   std::string table() const { return quoted(def_.name); }
   std::string sort_column(int order) const;
   std::string select_list(int order) const;
-  std::string seek_sql(int order, files::Seek kind, bool stepped) const;
+  std::string seek_sql(int order, files::Seek kind, int limit) const;
   std::string continue_sql(int order, bool forward) const;
   Params record_params(const std::vector<files::Value>& values) const;
   std::string key_of(int key, const std::vector<files::Value>& record) const;
@@ -161,6 +168,7 @@ class PgStore final : public files::Store {
   bool lost_ = false;
   int lost_code_ = 0;
   std::string lost_text_;
+  int expected_ = 0;  // the rows the next walk is to read (expect_walk); 0: not known
   PgCursor walk_{*this, true}, single_{*this, false};
 };
 

@@ -436,7 +436,23 @@ TEST_P(LocalPositions, ASecondOpenDuringAWalkIsRefused) {
 
 // A text key whose values repeat: the walk steps through the entries of one value (the values it
 // was started from must stay bound while the buffer changes) and on into the next values.
-class RepeatedValues : public EachStore<FilesTest> {};
+class RepeatedValues : public EachStore<FilesTest> {
+ protected:
+  // n contacts on dates i % dates, in one batch; their record numbers in DATE_KY order.
+  std::vector<int32_t> add_by_date(int32_t n, int32_t dates) {
+    std::vector<std::pair<int32_t, int32_t>> entries;  // (date, record number)
+    files.LOG.begin();
+    for (int32_t i = 1; i <= n; ++i) {
+      add_qso(i, "C" + std::to_string(i), i % dates);
+      entries.emplace_back(i % dates, i);
+    }
+    files.LOG.commit();
+    std::sort(entries.begin(), entries.end());
+    std::vector<int32_t> by_date;
+    for (const auto& e : entries) by_date.push_back(e.second);
+    return by_date;
+  }
+};
 TALVEX_ON_EACH_STORE(RepeatedValues);
 
 TEST_P(RepeatedValues, AWalkThroughRepeatedTextValues) {
@@ -462,16 +478,8 @@ TEST_P(RepeatedValues, AWalkThroughRepeatedTextValues) {
 // value, from an edge and from an entry, both ways, and in record order, with skips between.
 TEST_P(RepeatedValues, WalksLongerThanAPage) {
   auto& log = files.LOG;
-  std::vector<std::pair<int32_t, int32_t>> entries;  // (date, record number)
-  log.begin();
-  for (int32_t i = 1; i <= 150; ++i) {
-    add_qso(i, "C" + std::to_string(i), i % 7);
-    entries.emplace_back(i % 7, i);
-  }
-  log.commit();
-  std::sort(entries.begin(), entries.end());
-  std::vector<int32_t> by_date, all;
-  for (const auto& e : entries) by_date.push_back(e.second);
+  const std::vector<int32_t> by_date = add_by_date(150, 7);
+  std::vector<int32_t> all;
   for (int32_t i = 1; i <= 150; ++i) all.push_back(i);
 
   log.set_position(log.DATE_KY);
@@ -495,6 +503,41 @@ TEST_P(RepeatedValues, WalksLongerThanAPage) {
   log.skip(-60);
   log.previous();
   EXPECT_EQ(log.record_number(), 40);
+}
+
+// What a walk gives does not depend on how many reads it was told to expect (expect_reads),
+// fewer or more than it makes, nor on at_end asked between its reads.
+TEST_P(RepeatedValues, AWalkGivesTheSameWhateverItWasToldToExpect) {
+  auto& log = files.LOG;
+  const std::vector<int32_t> by_date = add_by_date(80, 5);
+  auto from = std::find(by_date.begin(), by_date.end(), 42);  // date 2
+  const std::vector<int32_t> on(from + 1, by_date.end()), back(std::make_reverse_iterator(from), by_date.rend());
+  for (int expected : {1, 2, 12, 31, 32, 33, 200}) {
+    SCOPED_TRACE(expected);
+    log.set_position(log.DATE_KY);
+    log.expect_reads(expected);
+    EXPECT_EQ(walk(log, true), by_date);
+    log.clear();
+    log.DATE = 2;
+    log.set_position_at(log.DATE_KY, 42);
+    log.expect_reads(expected);
+    log.skip(1);
+    EXPECT_EQ(walk(log, true), on);
+    log.DATE = 2;
+    log.set_position_at(log.DATE_KY, 42);
+    log.expect_reads(expected);
+    log.skip(-1);
+    EXPECT_EQ(walk(log, false), back);
+    std::vector<int32_t> asked;
+    log.set_position(log.DATE_KY);
+    log.expect_reads(expected);
+    for (int n = 0; n < 100 && !log.at_end(); ++n) {
+      log.next();
+      asked.push_back(log.record_number());
+    }
+    EXPECT_EQ(asked, by_date);
+    EXPECT_TRUE(log.at_end());
+  }
 }
 
 }  // namespace

@@ -137,11 +137,36 @@ TEST_F(ServerStore, RoundTripsOfReads) {
   log.set_position(log.DATE_KY);
   log.next();
   for (int key = 0; key < 3; ++key) {
-    EXPECT_LE(cost([&] {
+    EXPECT_EQ(cost([&] {
                 log.at_end();
                 log.next();
               }),
-              2u);
+              0u)
+        << "rows the walk fetched already";
+  }
+  // A table's keystrokes: from the entry its page ends on, past it and the rows the keystroke
+  // shows (one for a step, a page of 11, a page longer than a walk's first fetch), told
+  // beforehand; then at_end past them.
+  struct Keystroke {
+    const char* what;
+    int rows;
+    bool forward;
+  };
+  for (const Keystroke& k : {Keystroke{"Down", 1, true}, Keystroke{"Up", 1, false}, Keystroke{"PgDn", 11, true},
+                             Keystroke{"PgUp", 11, false}, Keystroke{"a page of 20 down", 20, true}}) {
+    auto keystroke = [&] {
+      log.clear();
+      log.DATE = 4;
+      log.set_position_at(log.DATE_KY, 40);
+      log.expect_reads(1 + k.rows);
+      log.skip(k.forward ? 1 : -1);
+      for (int i = 0; i < k.rows; ++i) k.forward ? log.next() : log.previous();
+    };
+    keystroke();  // prepares its statement
+    EXPECT_EQ(cost(keystroke), 1u) << k.what;
+    auto edge = [&] { k.forward ? log.at_end() : log.at_start(); };
+    edge();  // prepares its statement
+    EXPECT_EQ(cost(edge), 1u) << k.what << ": past the rows fetched";
   }
   log.clear();
   log.QSO_ID = 50;
