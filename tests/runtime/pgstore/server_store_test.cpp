@@ -204,10 +204,14 @@ TEST_F(ServerStore, ALostConnection) {
                    "AND pid <> pg_backend_pid() AND query NOT LIKE '%pg_terminate_backend%'"), "");
   };
   cut();
+  // Outside a batch a connection the server closed is connected again before the next statement
+  // when the close has reached it by then; otherwise that statement fails once, said as 94.
   log.read(1);
-  EXPECT_EQ(log.error_code(), files::SERVER_NOT_REACHABLE);
-  EXPECT_EQ(log.error_text(), "SERVER NOT REACHABLE");
-  log.read(1);
+  if (log.error_code() != 0) {
+    EXPECT_EQ(log.error_code(), files::SERVER_NOT_REACHABLE);
+    EXPECT_EQ(log.error_text(), "SERVER NOT REACHABLE");
+    log.read(1);
+  }
   EXPECT_EQ(log.error_code(), 0) << "connected again";
 
   log.begin();
