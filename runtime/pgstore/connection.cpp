@@ -32,6 +32,18 @@ void own_backend(const files::Session* session, int pid) {
   backends()[session].insert(pid);
 }
 
+bool is_own_backend(const files::Session* session, int pid) {
+  std::lock_guard lock(backends_mutex);
+  auto it = backends().find(session);
+  return it != backends().end() && it->second.count(pid);
+}
+
+size_t own_backends(const files::Session* session) {
+  std::lock_guard lock(backends_mutex);
+  auto it = backends().find(session);
+  return it == backends().end() ? 0 : it->second.size();
+}
+
 void forget_backend(const files::Session* session, int& pid) {
   if (pid == 0) return;
   std::lock_guard lock(backends_mutex);
@@ -154,12 +166,13 @@ bool Connection::connect(const std::string& conninfo) {
 void Connection::connected() {
   pid_ = PQbackendPID(conn_);
   own_backend(&session_, pid_);
-  if (auto* listener = dynamic_cast<Listener*>(session_.changes())) listener->own(pid_);
+  if (auto* listener = dynamic_cast<Listener*>(session_.changes())) listener->file_connected();
 }
 
 void Connection::ended() {
-  if (auto* listener = dynamic_cast<Listener*>(session_.changes()); listener && pid_) listener->disown(pid_);
+  if (!pid_) return;
   forget_backend(&session_, pid_);
+  if (auto* listener = dynamic_cast<Listener*>(session_.changes())) listener->file_ended();
 }
 
 std::string Connection::session_backends() const {

@@ -101,6 +101,8 @@ void quiet(PGconn* conn);
 // pack leaves out when it counts the positions connected. forget_backend sets pid to 0.
 void own_backend(const files::Session* session, int pid);
 void forget_backend(const files::Session* session, int& pid);
+bool is_own_backend(const files::Session* session, int pid);
+size_t own_backends(const files::Session* session);
 
 // The requests sent to servers by this process so far (prepares and statements), each one round
 // trip: what the tests count a keystroke's cost in.

@@ -28,16 +28,14 @@ Listener::~Listener() {
   if (conn_) PQfinish(conn_);
 }
 
-void Listener::own(int pid) {
-  own_.insert(pid);
+void Listener::file_connected() {
   if (state_ != State::NONE) return;
   conn_ = open_connection(conninfo_, true);
   if (!listen()) lose();
 }
 
-void Listener::disown(int pid) {
-  own_.erase(pid);
-  if (!own_.empty() || state_ == State::NONE) return;
+void Listener::file_ended() {
+  if (state_ == State::NONE || own_backends(&session_) > (pid_ ? 1u : 0u)) return;
   forget_backend(&session_, pid_);
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
@@ -115,7 +113,7 @@ std::set<std::string> Listener::drain() {
       lose();
     } else {
       while (PGnotify* n = PQnotifies(conn_)) {
-        if (std::strcmp(n->relname, kChannel) == 0 && !own_.count(n->be_pid)) name(n->extra);
+        if (std::strcmp(n->relname, kChannel) == 0 && !is_own_backend(&session_, n->be_pid)) name(n->extra);
         PQfreemem(n);
       }
     }

@@ -30,13 +30,13 @@ class Listener final : public files::Changes {
   std::set<std::string> drain() override;
   uint64_t generation(const std::string& file) const override;
 
-  // A connection of this session's files has connected, its back end pid: the listener connects
-  // with it the first time (waiting, as the file's connection did), and what that back end
-  // notifies is this session's own writing, which the screens have shown already.
-  void own(int pid);
-  // That back end has ended; with the last of them the listener disconnects too, so that a
-  // session whose files are all closed holds no connection (a pack counts the connected).
-  void disown(int pid);
+  // A connection of this session's files has connected (its back end noted among the session's
+  // own, connection.h, whose notifications are this session's own writing, which the screens
+  // have shown already): the listener connects with the first (waiting, as the file's did).
+  void file_connected();
+  // One has ended; with the last of them the listener disconnects too, so that a session whose
+  // files are all closed holds no connection (a pack counts the connected).
+  void file_ended();
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -53,7 +53,6 @@ class Listener final : public files::Changes {
   int pid_ = 0;  // its back end, counted among the session's own while listening
   State state_ = State::NONE;
   Clock::time_point next_try_{};  // a lost listener's next connection, or a connecting one's deadline
-  std::set<int> own_;
   std::map<std::string, uint64_t, std::less<>> counts_;
   uint64_t all_ = 0;  // times every file was named at once
   std::set<std::string> heard_;  // named since the last drain

@@ -40,11 +40,6 @@ std::string names_array() {
   return out + "}";
 }
 
-struct ResultFreer {
-  void operator()(PGresult* r) const { PQclear(r); }
-};
-using Owned = std::unique_ptr<PGresult, ResultFreer>;
-
 }  // namespace
 
 SharedLog::SharedLog(const std::string& conninfo) : conn_(open_connection(conninfo, true)) {
@@ -55,8 +50,7 @@ SharedLog::SharedLog(const std::string& conninfo) : conn_(open_connection(connin
     fault_ = connect_fault(conn_, place_);
     return;
   }
-  PQsetClientEncoding(conn_, "UTF8");
-  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  quiet(conn_);
 }
 
 SharedLog::~SharedLog() {
@@ -67,12 +61,12 @@ namespace {
 
 // One statement with text parameters and text results; nullptr (the fault said in why) on failure,
 // or at once when there is no connection (why: the fault of the connection).
-Owned query(PGconn* conn, const std::string& sql, const std::vector<std::string>& params, std::string& why,
+Result query(PGconn* conn, const std::string& sql, const std::vector<std::string>& params, std::string& why,
             const std::string& place, const std::string& fault) {
   if (!fault.empty()) return why = fault, nullptr;
   std::vector<const char*> values;
   for (const std::string& p : params) values.push_back(p.c_str());
-  Owned r(PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+  Result r(PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
   ExecStatusType status = PQresultStatus(r.get());
   if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return r;
   if (PQstatus(conn) != CONNECTION_OK) {
@@ -91,7 +85,7 @@ Owned query(PGconn* conn, const std::string& sql, const std::vector<std::string>
 
 std::string SharedLog::check_log() {
   std::string why;
-  Owned r = query(conn_,
+  Result r = query(conn_,
                   "SELECT n, to_regclass(quote_ident(n)) IS NOT NULL, "
                   "coalesce(obj_description(to_regclass(quote_ident(n)), 'pg_class'), '') "
                   "FROM unnest($1::text[]) AS n",
@@ -121,7 +115,7 @@ std::string SharedLog::check_log() {
 
 std::string SharedLog::check_empty_database() {
   std::string why;
-  Owned r = query(conn_,
+  Result r = query(conn_,
                   "SELECT n.nspname || '.' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                   "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S') AND n.nspname NOT IN ('pg_catalog', "
                   "'information_schema') AND n.nspname NOT LIKE 'pg\\_toast%' AND n.nspname NOT LIKE 'pg\\_temp%' "
@@ -140,7 +134,7 @@ std::string SharedLog::check_log_empty() {
   for (const std::string& name : shared_files())
     sql += (sql.empty() ? "" : " UNION ALL ") + std::string("SELECT ") + literal(name) + " WHERE EXISTS (SELECT 1 FROM " +
            quoted(name) + ")";
-  Owned r = query(conn_, sql, {}, why, place_, fault_);
+  Result r = query(conn_, sql, {}, why, place_, fault_);
   if (!r) return why;
   std::string holding;
   for (int i = 0; i < PQntuples(r.get()); ++i) holding += (holding.empty() ? "" : ", ") + std::string(PQgetvalue(r.get(), i, 0));
