@@ -248,16 +248,20 @@ struct StationFiles {
   std::filesystem::path dbdata;
   std::vector<std::string> names, own;
 };
-StationFiles station_files() {
-  data::DataFiles f(".");
-  StationFiles s;
-  for (const files::RecordFile* file : f.files_in_opening_order()) {
-    std::filesystem::path path = file->path();
-    s.dbdata = path.parent_path().lexically_normal();
-    s.names.push_back(path.filename().string());
-    if (!pgstore::is_shared_file(file->definition().name)) s.own.push_back(s.names.back());
-  }
-  return s;
+// Relative to the current directory, and the same for every call: made once.
+const StationFiles& station_files() {
+  static const StationFiles once = [] {
+    data::DataFiles f(".");
+    StationFiles s;
+    for (const files::RecordFile* file : f.files_in_opening_order()) {
+      std::filesystem::path path = file->path();
+      s.dbdata = path.parent_path().lexically_normal();
+      s.names.push_back(path.filename().string());
+      if (!pgstore::is_shared_file(file->definition().name)) s.own.push_back(s.names.back());
+    }
+    return s;
+  }();
+  return once;
 }
 
 // The folder the backups go under: DIR given, else backup_dir of TALVEX.CFG, else BACKUP.
@@ -268,7 +272,7 @@ std::filesystem::path backup_parent(const std::optional<std::string>& dir, const
 // A backup of the station's files (names, else every one) made now under parent.
 backup::BackupResult backup_now(const std::filesystem::path& parent, backup::Check checked = backup::Check::whole,
                                 const std::vector<std::string>& names = {}) {
-  StationFiles s = station_files();
+  const StationFiles& s = station_files();
   return backup::make_backup(s.dbdata, names.empty() ? s.names : names, parent, {}, checked);
 }
 
@@ -280,7 +284,7 @@ constexpr std::chrono::seconds kServedPatience{60};
 // when they are let go meanwhile; IN_USE, with refusal saying why, when none is made.
 backup::BackupResult backup_by_holder(const std::vector<std::string>& names, const std::filesystem::path& parent,
                                       std::string& refusal) {
-  StationFiles s = station_files();
+  const StationFiles& s = station_files();
   backup::Asking a = backup::ask_running_program(s.dbdata, names, parent, kServedPatience);
   if (a.asked == backup::Asked::ANSWERED) return a.result;
   if (a.asked == backup::Asked::NOT_HELD || a.asked == backup::Asked::GONE) {
@@ -360,7 +364,7 @@ int restore_command(std::span<const char* const> args) {
   if (!dir) return usage_error("restore needs a DIR");
   config::StationConfig station;
   if (int status = settle_config({}, station)) return status;
-  StationFiles s = station_files();
+  const StationFiles& s = station_files();
   backup::RestoreResult r = backup::restore_backup(s.dbdata, s.names, *dir, files::STORAGE_VERSION);
   switch (r.outcome) {
     case backup::Outcome::DONE:
@@ -613,7 +617,7 @@ backup::BackupResult shared_backup(const config::StationConfig& config, const st
     r.error = dbdata.string() + ": " + ec.message();
     return r;
   }
-  const StationFiles s = station_files();
+  const StationFiles& s = station_files();
   backup::BackupResult own = backup_of(s.own, staging, refusal);
   if (own.outcome != backup::Outcome::DONE) return own;
   for (const std::string& name : s.own) {

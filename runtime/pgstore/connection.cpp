@@ -151,7 +151,6 @@ bool Connection::connect(const std::string& conninfo) {
   conn_ = open_connection(conninfo, true);
   if (PQstatus(conn_) != CONNECTION_OK) {
     close();
-    state_.clear();
     session_.set_error(files::SERVER_NOT_REACHABLE);
     return false;
   }
@@ -211,19 +210,17 @@ bool Connection::usable() {
     if (PQstatus(conn_) == CONNECTION_OK) connected();  // a new server process
   }
   if (PQstatus(conn_) == CONNECTION_OK) return true;
-  state_.clear();
   session_.set_error(files::SERVER_NOT_REACHABLE);
   return false;
 }
 
 void Connection::fail(const PGresult* result) {
   const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-  state_ = state ? state : "";
   if (!state || PQstatus(conn_) != CONNECTION_OK) return session_.set_error(files::SERVER_NOT_REACHABLE);
-  int code = code_of_state(state_);
+  int code = code_of_state(state);
   if (code != files::FILE_ERROR) return session_.set_error(code);
   const char* msg = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-  session_.set_error(code, "FILE ERROR: " + text::upper(msg ? msg : state_));
+  session_.set_error(code, "FILE ERROR: " + text::upper(msg ? msg : state));
 }
 
 Result Connection::run(const std::string& name, const std::string& sql, const Params& params) {

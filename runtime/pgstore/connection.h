@@ -70,9 +70,6 @@ class Connection {
   bool exec(const std::string& sql);
   // Sets the session's error from a failed result (or the connection's state when none).
   void fail(const PGresult* result);
-  // The server's code of the last failure ("" when it was the connection), for the caller that
-  // tells one failure from another (a table made meanwhile by another position).
-  const std::string& last_state() const { return state_; }
   // While a batch is open a lost connection is not taken up again: the batch went with it.
   void hold_batch(bool held) { batch_ = held; }
   // The server processes of every connection of this connection's session, "pid,pid,...": the
@@ -87,7 +84,6 @@ class Connection {
   files::Session& session_;
   PGconn* conn_ = nullptr;
   std::unordered_set<std::string> prepared_;
-  std::string state_;
   bool batch_ = false;
   int pid_ = 0;  // the server's back end, 0 when not connected
 };
